@@ -1,0 +1,224 @@
+#include "imaging/dib_bmp_file_jpeg.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+
+#include "imaging/dib_bmp_core.h"
+
+namespace {
+
+// Annex K of the JPEG standard, the tables libjpeg scales for its quality settings.
+constexpr unsigned int kStdLuminanceQuant[DCTSIZE2] = {
+    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+constexpr unsigned int kStdChrominanceQuant[DCTSIZE2] = {
+    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+    24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+
+struct JumpingErrorMgr {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+// The library's fatal errors must not exit the process: jump back into the writer instead.
+[[noreturn]] void JumpOnFatalError(j_common_ptr cinfo) {
+  auto* mgr = reinterpret_cast<JumpingErrorMgr*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, mgr->message);
+  std::longjmp(mgr->jump, 1);
+}
+
+std::atomic<unsigned> g_tempCounter{0};
+
+}  // namespace
+
+struct RDIBmpFileJpeg::Encoder {
+  jpeg_compress_struct cinfo{};
+  JumpingErrorMgr err{};
+  bool cinfoCreated = false;
+  std::FILE* file = nullptr;
+  std::string targetPath;
+  std::string tempPath;
+  JSAMPLE* row = nullptr;
+  int width = 0;
+  int height = 0;
+
+  ~Encoder() { Discard(); }
+
+  // Releases everything and removes the temporary file.
+  void Discard() {
+    if (cinfoCreated) jpeg_destroy_compress(&cinfo);
+    cinfoCreated = false;
+    if (file) std::fclose(file);
+    file = nullptr;
+    if (!tempPath.empty()) ::unlink(tempPath.c_str());
+    tempPath.clear();
+    std::free(row);
+    row = nullptr;
+  }
+
+  // Creates the hidden temporary file beside the target, with the permissions a plain create gives.
+  bool OpenTemp(std::string& reason) {
+    const std::size_t slash = targetPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : targetPath.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? targetPath : targetPath.substr(slash + 1);
+    if (name.empty()) {
+      reason = "no file name";
+      return false;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string candidate = folder + "." + name + "." + std::to_string(::getpid()) + "." +
+                              std::to_string(g_tempCounter.fetch_add(1)) + ".part";
+      const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        reason = std::strerror(errno);
+        return false;
+      }
+      file = ::fdopen(fd, "wb");
+      if (!file) {
+        reason = std::strerror(errno);
+        ::close(fd);
+        ::unlink(candidate.c_str());
+        return false;
+      }
+      tempPath = std::move(candidate);
+      return true;
+    }
+    reason = "no free temporary name";
+    return false;
+  }
+
+  // Encoder set-up up to the first scanline. Returns false after a fatal library error.
+  bool Start() {
+    if (setjmp(err.jump)) return false;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = JumpOnFatalError;
+    cinfoCreated = true;  // destroying a half-created object is safe
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, file);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_add_quant_table(&cinfo, 0, kStdLuminanceQuant, 0, TRUE);
+    jpeg_add_quant_table(&cinfo, 1, kStdChrominanceQuant, 0, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    return true;
+  }
+
+  // Converts each blue-green-red row into the row buffer as red-green-blue and encodes it.
+  bool Rows(const std::uint8_t* src, std::ptrdiff_t stride, int count) {
+    if (setjmp(err.jump)) return false;
+    for (int r = 0; r < count; ++r, src += stride) {
+      JSAMPLE* out = row;
+      const std::uint8_t* in = src;
+      for (int x = 0; x < width; ++x, in += 3, out += 3) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+      }
+      JSAMPROW rows[1] = {row};
+      jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    return true;
+  }
+
+  bool FinishCompress() {
+    if (setjmp(err.jump)) return false;
+    jpeg_finish_compress(&cinfo);
+    return true;
+  }
+};
+
+RDIBmpFileJpeg::RDIBmpFileJpeg() = default;
+RDIBmpFileJpeg::~RDIBmpFileJpeg() = default;
+
+bool RDIBmpFileJpeg::Fail(int error, std::string reason) {
+  m_encoder.reset();
+  m_lastError = error;
+  m_lastErrorText = std::move(reason);
+  return false;
+}
+
+bool RDIBmpFileJpeg::Active() const { return m_encoder != nullptr; }
+
+int RDIBmpFileJpeg::RowsWritten() const {
+  return m_encoder ? static_cast<int>(m_encoder->cinfo.next_scanline) : 0;
+}
+
+void RDIBmpFileJpeg::Abort() { m_encoder.reset(); }
+
+bool RDIBmpFileJpeg::Write(const RDIBmpCore& image, const char* path) {
+  if (!path || !image.HasImage() || image.Header()->bitCount <= 15) {
+    return Fail(kErrInvalid, !path ? "no path" : "no image");
+  }
+  return Begin(image.Width(), image.Height(), path) &&
+         WriteRows(image.TopRow(), image.Stride(), image.Height()) && Finish();
+}
+
+bool RDIBmpFileJpeg::Begin(int width, int height, const char* path) {
+  if (m_encoder) return Fail(kErrInvalid, "a write is already in progress");
+  if (!path || !*path) return Fail(kErrInvalid, "no path");
+  if (width <= 0 || height <= 0) return Fail(kErrInvalid, "empty image");
+
+  auto encoder = std::make_unique<Encoder>();
+  encoder->targetPath = path;
+  encoder->width = width;
+  encoder->height = height;
+  std::string reason;
+  if (!encoder->OpenTemp(reason)) return Fail(kErrWrite, std::move(reason));
+  if (!encoder->Start()) return Fail(kErrWrite, encoder->err.message);
+  encoder->row = static_cast<JSAMPLE*>(std::malloc(static_cast<std::size_t>(RDIBmpCore::StrideFor(width))));
+  if (!encoder->row) return Fail(kErrWrite, "out of memory");
+  m_encoder = std::move(encoder);
+  m_lastError = kErrNone;
+  m_lastErrorText.clear();
+  return true;
+}
+
+bool RDIBmpFileJpeg::WriteRows(const std::uint8_t* firstRow, std::ptrdiff_t stride, int rowCount) {
+  if (!m_encoder) return Fail(kErrInvalid, "no write in progress");
+  const long long written = m_encoder->cinfo.next_scanline;
+  if (!firstRow || rowCount < 0 || written + rowCount > m_encoder->height) {
+    return Fail(kErrInvalid, "rows beyond the announced height");
+  }
+  if (!m_encoder->Rows(firstRow, stride, rowCount)) return Fail(kErrWrite, m_encoder->err.message);
+  return true;
+}
+
+bool RDIBmpFileJpeg::Finish() {
+  if (!m_encoder) return Fail(kErrInvalid, "no write in progress");
+  Encoder& e = *m_encoder;
+  if (e.cinfo.next_scanline < static_cast<JDIMENSION>(e.height)) {
+    return Fail(kErrInvalid, "fewer rows than announced");
+  }
+  if (!e.FinishCompress()) return Fail(kErrWrite, e.err.message);
+  // The destination flushed its buffer; a short write there or in fclose means a full disk.
+  const bool flushed = std::fflush(e.file) == 0 && !std::ferror(e.file);
+  const int closeResult = std::fclose(e.file);
+  e.file = nullptr;
+  if (!flushed || closeResult != 0) return Fail(kErrWrite, std::strerror(errno));
+  if (std::rename(e.tempPath.c_str(), e.targetPath.c_str()) != 0) {
+    return Fail(kErrWrite, std::strerror(errno));
+  }
+  e.tempPath.clear();
+  m_encoder.reset();
+  m_lastError = kErrNone;
+  m_lastErrorText.clear();
+  return true;
+}

@@ -121,9 +121,16 @@ struct RDIBmpFileJpeg::Encoder {
     return true;
   }
 
-  // Converts each blue-green-red row into the row buffer as red-green-blue and encodes it.
+  // Encodes rows; returns false after a fatal library error.
   bool Rows(const std::uint8_t* src, std::ptrdiff_t stride, int count) {
     if (setjmp(err.jump)) return false;
+    EncodeRows(src, stride, count);
+    return true;
+  }
+
+  // Converts each blue-green-red row into the row buffer as red-green-blue and passes it on. Kept
+  // out of line so that its loop variables live in a frame the error jump discards.
+  [[gnu::noinline]] void EncodeRows(const std::uint8_t* src, std::ptrdiff_t stride, int count) {
     for (int r = 0; r < count; ++r, src += stride) {
       JSAMPLE* out = row;
       const std::uint8_t* in = src;
@@ -135,7 +142,6 @@ struct RDIBmpFileJpeg::Encoder {
       JSAMPROW rows[1] = {row};
       jpeg_write_scanlines(&cinfo, rows, 1);
     }
-    return true;
   }
 
   bool FinishCompress() {

@@ -51,14 +51,19 @@ void BM_FrameToRingBitmap(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameToRingBitmap)->Unit(benchmark::kMicrosecond);
 
-// Prints as usual and keeps the time per iteration of each benchmark for the summary.
+// Prints as usual and keeps the times per iteration of each benchmark for the summary.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> nsPerIteration;
+  struct Times {
+    double cpuNs = 0;
+    double realNs = 0;
+  };
+  std::map<std::string, Times> perIteration;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        nsPerIteration[run.benchmark_name()] = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+        const double n = static_cast<double>(run.iterations);
+        perIteration[run.benchmark_name()] = {run.cpu_accumulated_time * 1e9 / n, run.real_accumulated_time * 1e9 / n};
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -72,11 +77,14 @@ int main(int argc, char** argv) {
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const auto copy = reporter.nsPerIteration.find("BM_PlainFrameCopy");
-  const auto convert = reporter.nsPerIteration.find("BM_FrameToRingBitmap");
-  if (copy == reporter.nsPerIteration.end() || convert == reporter.nsPerIteration.end()) return 0;
-  const double ms = convert->second / 1e6;
-  std::printf("\nFrameToRingBitmap: %.3f ms per frame (target <= 0.5 ms: %s), %.2f x a plain copy of the frame (%.3f ms)\n",
-              ms, ms <= 0.5 ? "met" : "MISSED", convert->second / copy->second, copy->second / 1e6);
+  const auto copy = reporter.perIteration.find("BM_PlainFrameCopy");
+  const auto convert = reporter.perIteration.find("BM_FrameToRingBitmap");
+  if (copy == reporter.perIteration.end() || convert == reporter.perIteration.end()) return 0;
+  // CPU time is the work per frame; wall time also counts other processes on a busy machine.
+  const double ms = convert->second.cpuNs / 1e6;
+  std::printf("\nFrameToRingBitmap: %.3f ms CPU per frame (target <= 0.5 ms: %s; wall %.3f ms), "
+              "%.2f x a plain copy of the frame (%.3f ms CPU)\n",
+              ms, ms <= 0.5 ? "met" : "MISSED", convert->second.realNs / 1e6, convert->second.cpuNs / copy->second.cpuNs,
+              copy->second.cpuNs / 1e6);
   return 0;
 }

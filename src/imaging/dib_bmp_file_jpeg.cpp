@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include <jpeglib.h>
 
@@ -42,6 +43,9 @@ struct JumpingErrorMgr {
 }
 
 std::atomic<unsigned> g_tempCounter{0};
+
+// Thread-safe text for an errno value (exports run on worker threads).
+std::string ErrnoText(int error) { return std::generic_category().message(error); }
 
 }  // namespace
 
@@ -85,12 +89,12 @@ struct RDIBmpFileJpeg::Encoder {
       const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd < 0) {
         if (errno == EEXIST) continue;
-        reason = std::strerror(errno);
+        reason = ErrnoText(errno);
         return false;
       }
       file = ::fdopen(fd, "wb");
       if (!file) {
-        reason = std::strerror(errno);
+        reason = ErrnoText(errno);
         ::close(fd);
         ::unlink(candidate.c_str());
         return false;
@@ -218,9 +222,9 @@ bool RDIBmpFileJpeg::Finish() {
   const bool flushed = std::fflush(e.file) == 0 && !std::ferror(e.file);
   const int closeResult = std::fclose(e.file);
   e.file = nullptr;
-  if (!flushed || closeResult != 0) return Fail(kErrWrite, std::strerror(errno));
+  if (!flushed || closeResult != 0) return Fail(kErrWrite, ErrnoText(errno));
   if (std::rename(e.tempPath.c_str(), e.targetPath.c_str()) != 0) {
-    return Fail(kErrWrite, std::strerror(errno));
+    return Fail(kErrWrite, ErrnoText(errno));
   }
   e.tempPath.clear();
   m_encoder.reset();

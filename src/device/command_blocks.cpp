@@ -1,0 +1,100 @@
+#include "device/command_blocks.h"
+
+#include <cstring>
+
+#include "device/byte_order.h"
+
+using byte_order::LoadBe16;
+using byte_order::LoadBe32;
+using byte_order::StoreBe16;
+using byte_order::StoreBe32;
+
+void SMotionCommand::ToWire(std::uint8_t out[kSize]) const {
+  StoreBe16(out + 0, word0);
+  out[2] = flag2;
+  out[3] = subCommand;
+  StoreBe16(out + 4, speed);
+  StoreBe16(out + 6, word6);
+  std::memcpy(out + 8, bytes8, 3);
+  out[11] = direction;
+  StoreBe32(out + 12, static_cast<std::uint32_t>(distance));
+}
+
+void SDepthBlock::ToWire(std::uint8_t out[kSize]) const {
+  StoreBe16(out + 0, word0);
+  StoreBe16(out + 2, flags);
+  StoreBe32(out + 4, static_cast<std::uint32_t>(depth));
+  StoreBe16(out + 8, encoderStep);
+  StoreBe16(out + 10, word10);
+  StoreBe16(out + 12, word12);
+}
+
+void SMsrParamBlock::ToWire(std::uint8_t out[kSize]) const {
+  StoreBe16(out + 0, word0);
+  StoreBe16(out + 2, msr);
+  StoreBe32(out + 4, word4);
+  StoreBe16(out + 8, recordStep);
+}
+
+void SMsrCtlBlock::ToWire(std::uint8_t out[kSize]) const {
+  StoreBe16(out + 0, word0);
+  StoreBe32(out + 2, word2);
+  StoreBe32(out + 6, word6);
+  StoreBe16(out + 10, runWord);
+  StoreBe16(out + 12, word12);
+}
+
+void SSmplCirParam::ToWire(std::uint8_t out[kSize]) const {
+  const std::uint16_t words[6] = {stamp, reserved, flag, centreX, centreY, diameter};
+  for (int i = 0; i < 6; ++i) StoreBe16(out + 2 * i, words[i]);
+}
+
+SSmplCirParam SSmplCirParam::FromHost(const std::uint8_t* words) {
+  SSmplCirParam p;
+  p.stamp = byte_order::LoadHost16(words + 0);
+  p.reserved = byte_order::LoadHost16(words + 2);
+  p.flag = byte_order::LoadHost16(words + 4);
+  p.centreX = byte_order::LoadHost16(words + 6);
+  p.centreY = byte_order::LoadHost16(words + 8);
+  p.diameter = byte_order::LoadHost16(words + 10);
+  return p;
+}
+
+void SSignalParam::ToWire(std::uint8_t out[kSize]) const {
+  StoreBe16(out + 0, stamp);
+  std::memcpy(out + 2, bytes, 4);
+}
+
+void SEncoderPrecision::ToWire(std::uint8_t out[kSize]) const {
+  StoreBe16(out + 0, word0);
+  StoreBe16(out + 2, precision);
+}
+
+SEncoderPrecision SEncoderPrecision::FromWire(const std::uint8_t* in) {
+  SEncoderPrecision p;
+  p.word0 = LoadBe16(in + 0);
+  p.precision = LoadBe16(in + 2);
+  return p;
+}
+
+SEncoderState SEncoderState::FromWire(const std::uint8_t* in) {
+  SEncoderState s;
+  s.word0 = LoadBe16(in + 0);
+  s.depth = static_cast<std::int32_t>(LoadBe32(in + 2));
+  s.speed = static_cast<std::int32_t>(LoadBe32(in + 6));
+  s.counter = LoadBe32(in + 10);
+  s.winchStatus = in[14];
+  s.motionState = in[15];
+  s.motorRpm = static_cast<std::int16_t>(LoadBe16(in + 16));
+  return s;
+}
+
+void SDistanceBlock::ToWire(std::uint8_t out[kSize]) const {
+  StoreBe16(out + 0, word0);
+  StoreBe32(out + 2, word2);
+  StoreBe16(out + 6, precision);
+  out[8] = direction;
+  out[9] = byte9;
+  StoreBe16(out + 10, motorRpm);
+  StoreBe16(out + 12, lengthMm);
+}

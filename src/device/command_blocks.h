@@ -1,0 +1,139 @@
+#pragma once
+// The request blocks exchanged with the unit, in host order, with their
+// big-endian wire form. 16- and 32-bit fields are converted; single bytes
+// travel unchanged.
+#include <cstddef>
+#include <cstdint>
+
+namespace request_code {
+constexpr std::uint8_t kIdentity = 0x10;
+constexpr std::uint8_t kLinkCheck = 0x12;
+constexpr std::uint8_t kStatusAvailable = 0x1A;
+constexpr std::uint8_t kCaptureState = 0x1B;
+constexpr std::uint8_t kPrepare = 0x1C;
+constexpr std::uint8_t kReadEncoderPrecision = 0x36;
+constexpr std::uint8_t kReadEncoderState = 0x37;
+constexpr std::uint8_t kDepth = 0x81;
+constexpr std::uint8_t kMeasurementParams = 0x82;
+constexpr std::uint8_t kCircleParams = 0x83;
+constexpr std::uint8_t kSignalSettings = 0x85;
+constexpr std::uint8_t kStoreEncoderPrecision = 0x86;
+constexpr std::uint8_t kMeasurementControl = 0x88;
+constexpr std::uint8_t kMotion = 0x89;
+constexpr std::uint8_t kResetEncoderCounter = 0x8B;
+constexpr std::uint8_t kDistanceMeasurement = 0x8C;
+}  // namespace request_code
+
+// Request 0x89 (16 bytes).
+struct SMotionCommand {
+  enum SubCommand : std::uint8_t {
+    kStop = 1, kDirectControl = 2, kSelectLower = 3, kSelectRaise = 4,
+    kSetMotorSpeed = 5, kRunWinch = 8, kMoveByDistance = 16,
+  };
+  enum Direction : std::uint8_t { kDirStop = 1, kDirLower = 3, kDirRaise = 4 };
+  static constexpr std::size_t kSize = 16;
+  static constexpr std::size_t kSubCommandOffset = 3;
+
+  std::uint16_t word0 = 0;
+  std::uint8_t flag2 = 0;        // 1 with sub-command 5
+  std::uint8_t subCommand = 0;
+  std::uint16_t speed = 0;
+  std::uint16_t word6 = 0;
+  std::uint8_t bytes8[3] = {0, 0, 0};
+  std::uint8_t direction = 0;    // for sub-command 8
+  std::int32_t distance = 0;     // for sub-command 16
+  void ToWire(std::uint8_t out[kSize]) const;
+};
+
+// Request 0x81 (14 bytes): depth and encoder setting.
+struct SDepthBlock {
+  static constexpr std::size_t kSize = 14;
+  std::uint16_t word0 = 0;
+  std::uint16_t flags = 0;         // 1 sets the depth, 15 in the initialisation
+  std::int32_t depth = 0;          // micrometres
+  std::uint16_t encoderStep = 250; // micrometres per pulse
+  std::uint16_t word10 = 1;
+  std::uint16_t word12 = 0;
+  void ToWire(std::uint8_t out[kSize]) const;
+};
+
+// Request 0x82 (10 bytes): measurement parameters.
+struct SMsrParamBlock {
+  static constexpr std::size_t kSize = 10;
+  std::uint16_t word0 = 0;
+  std::uint16_t msr = 0x0010;
+  std::uint32_t word4 = 0;
+  std::uint16_t recordStep = 250;  // micrometres
+  void ToWire(std::uint8_t out[kSize]) const;
+};
+
+// Request 0x88 (14 bytes): measurement control.
+struct SMsrCtlBlock {
+  static constexpr std::size_t kSize = 14;
+  std::uint16_t word0 = 0;
+  std::uint32_t word2 = 0;
+  std::uint32_t word6 = 0;
+  std::uint16_t runWord = 0;  // non-zero starts the measurement, 0 stops it
+  std::uint16_t word12 = 0;
+  void ToWire(std::uint8_t out[kSize]) const;
+};
+
+// The unit's sample circle (12 bytes; request 0x83, status bytes 68..79).
+struct SSmplCirParam {
+  static constexpr std::size_t kSize = 12;
+  std::uint16_t stamp = 0;
+  std::uint16_t reserved = 0;
+  std::uint16_t flag = 1;
+  std::uint16_t centreX = 360;
+  std::uint16_t centreY = 241;
+  std::uint16_t diameter = 400;
+  void ToWire(std::uint8_t out[kSize]) const;
+  // From six host-order words (a converted status record).
+  static SSmplCirParam FromHost(const std::uint8_t* words);
+};
+
+// The video signal settings (6 bytes; request 0x85, status bytes 62..67).
+struct SSignalParam {
+  static constexpr std::size_t kSize = 6;
+  std::uint16_t stamp = 0;
+  std::uint8_t bytes[4] = {0, 2, 2, 128};
+  void ToWire(std::uint8_t out[kSize]) const;
+};
+
+// Reply of request 0x36 and data of request 0x86 (4 bytes).
+struct SEncoderPrecision {
+  static constexpr std::size_t kSize = 4;
+  std::uint16_t word0 = 0;
+  std::uint16_t precision = 0;  // micrometres
+  void ToWire(std::uint8_t out[kSize]) const;
+  static SEncoderPrecision FromWire(const std::uint8_t* in);
+};
+
+// Reply of request 0x37 (18 bytes).
+struct SEncoderState {
+  static constexpr std::size_t kSize = 18;
+  std::uint16_t word0 = 0;
+  std::int32_t depth = 0;       // micrometres
+  std::int32_t speed = 0;       // micrometres per second
+  std::uint32_t counter = 0;
+  std::uint8_t winchStatus = 0;
+  std::uint8_t motionState = 0; // 0 stopped, 1 raising, 2 lowering
+  std::int16_t motorRpm = 0;
+  static SEncoderState FromWire(const std::uint8_t* in);
+};
+
+// Request 0x8C (14 bytes): distance measurement.
+struct SDistanceBlock {
+  static constexpr std::size_t kSize = 14;
+  std::uint16_t word0 = 0;
+  std::uint32_t word2 = 0;
+  std::uint16_t precision = 0;  // micrometres
+  std::uint8_t direction = 0;   // 3 lower, 4 raise
+  std::uint8_t byte9 = 0;
+  std::uint16_t motorRpm = 0;
+  std::uint16_t lengthMm = 0;
+  void ToWire(std::uint8_t out[kSize]) const;
+};
+
+// Request 0x8B (6 bytes, all zero).
+constexpr std::size_t kCounterResetSize = 6;

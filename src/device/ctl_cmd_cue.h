@@ -1,0 +1,37 @@
+#pragma once
+// The eight-entry command queue of a measurement run: motion commands are
+// queued instead of sent at once, and the parameter unit sends the oldest one
+// per scheduler step. A stop (sub-command 1) empties the queue first and is
+// accepted even when it is full.
+#include <cstdint>
+
+class CUnitUsbPrm;
+
+class CCtlCmdCue {
+ public:
+  static constexpr int kCapacity = 8;
+  static constexpr int kDataSize = 16;
+  struct SEntry {
+    std::uint8_t code = 0;
+    std::int32_t length = 0;
+    std::uint8_t data[kDataSize] = {};
+  };
+
+  // Empties the queue and points it at its owner.
+  void Reset(CUnitUsbPrm* owner);
+  // Queues a motion command block in wire form; false when full.
+  bool EnqueueMotion(const std::uint8_t wireBlock[16]);
+  // Oldest entry, or nullptr when empty.
+  const SEntry* Front() const;
+  // Consumes the oldest entry (delivered or not).
+  void PopFront();
+  int Count() const { return m_count; }
+  void Clear();
+
+ private:
+  int m_write = 0;
+  int m_read = 0;
+  int m_count = 0;
+  SEntry m_entries[kCapacity];
+  CUnitUsbPrm* m_owner = nullptr;
+};

@@ -1,0 +1,25 @@
+#include "device/link_context.h"
+
+#include <cstdio>
+
+#include "device/sys_usb.h"
+
+namespace {
+void TraceToStderr(void*, const char* text) { std::fputs(text, stderr); }
+}  // namespace
+
+CLinkContext::CLinkContext(IUsbPort& port, IClock& clock, ICommandPoster& poster, IWaiter& waiter)
+    : port(port), clock(clock), poster(poster), waiter(waiter), m_traceSink(&TraceToStderr) {}
+
+bool CLinkContext::DeviceOpen() const { return holder != nullptr && holder->HasValidHandle(); }
+
+void CLinkContext::PostToMainFrame(std::uint32_t command) {
+  if (mainFrame != nullptr) poster.Post(mainFrame, command);
+}
+
+void CLinkContext::SetTraceSink(TraceSink sink, void* sinkContext) {
+  m_traceSink = sink != nullptr ? sink : &TraceToStderr;
+  m_traceContext = sinkContext;
+}
+
+void CLinkContext::Trace(const char* text) { m_traceSink(m_traceContext, text); }

@@ -1,0 +1,359 @@
+#include "device/unit_usb_prm.h"
+
+#include <cstring>
+
+#include "device/byte_order.h"
+#include "device/elapsed.h"
+#include "device/link_commands.h"
+#include "device/link_context.h"
+#include "device/status_record.h"
+#include "device/sys_usb.h"
+#include "device/usb_polling_proc.h"
+
+namespace {
+constexpr std::uint8_t kDataIn = 0x86;
+}  // namespace
+
+CUnitUsbPrm::CUnitUsbPrm(CLinkContext& context)
+    : CUnitUsbCtl(context), m_statusStaging(new std::uint8_t[status_record::kBufferSize]()) {}
+
+void CUnitUsbPrm::Attach(CUsbPollingProc& scheduler) {
+  scheduler.SetUnit(CUsbPollingProc::kParameterSlot, this);
+  m_queue.Reset(this);
+}
+
+void CUnitUsbPrm::ResetLink() {
+  sampleCircle.stamp = 0;
+  circleWords[0] = 0;
+  m_ctx.link.viewFlags = 3;
+}
+
+void CUnitUsbPrm::Notify(std::uint64_t now, std::uint32_t, int, int newMode) {
+  if (newMode == 1 && m_ctx.link.unitMatched && DeviceOpen()) RestartInitialisation(now);
+}
+
+int CUnitUsbPrm::Poll(std::uint64_t now, int mode) {
+  if (mode == 1) return RunInitialisationStep(now);
+  if (mode == 2) ExecuteRequest();
+  return 0;
+}
+
+// ---- initialisation sequence (mode 1, one action per tick) ----
+
+void CUnitUsbPrm::RestartInitialisation(std::uint64_t now) {
+  for (int step = 0; step < kStepCount; ++step) {
+    m_pending[step] = true;
+    m_done[step] = false;
+  }
+  m_retries = 0;
+  m_completions = 0;
+  m_initComplete = false;
+  for (std::uint16_t& word : m_ctx.link.identity) word = 0;
+  m_wait10 = false;
+  m_wait5 = false;
+  StartWait(m_wait500Since, m_wait500, now);
+}
+
+void CUnitUsbPrm::StartWait(std::uint64_t& waitSince, bool& waitFlag, std::uint64_t now) {
+  waitFlag = true;
+  waitSince = now;
+}
+
+bool CUnitUsbPrm::CheckWaits(std::uint64_t now) {
+  if (m_wait500) {
+    if (ElapsedMs(now, m_wait500Since) >= kRestartWaitMs) {
+      m_wait500 = false;
+      m_retries = 0;
+    }
+    return true;
+  }
+  if (m_wait10) {
+    if (ElapsedMs(now, m_wait10Since) >= kRetryWaitMs) m_wait10 = false;
+    return true;
+  }
+  if (m_wait5) {
+    if (ElapsedMs(now, m_wait5Since) >= kStepWaitMs) m_wait5 = false;
+    return true;
+  }
+  return false;
+}
+
+void CUnitUsbPrm::FinishStep(Step step, bool done, std::uint64_t now) {
+  m_pending[step] = false;
+  m_done[step] = done;
+  // Every step starts with its own three tries.
+  m_retries = 0;
+  if (done) StartWait(m_wait5Since, m_wait5, now);
+}
+
+void CUnitUsbPrm::FailOptionalStep(Step step, std::uint64_t now) {
+  ++m_retries;
+  if (m_retries < kMaxRetries) {
+    StartWait(m_wait10Since, m_wait10, now);
+  } else {
+    FinishStep(step, false, now);
+  }
+}
+
+int CUnitUsbPrm::RunInitialisationStep(std::uint64_t now) {
+  if (CheckWaits(now)) return 0;
+  std::uint8_t reply[SEncoderState::kSize] = {};
+
+  if (m_pending[kStepA]) {
+    const SExchange x = Exchange(request_code::kLinkCheck, nullptr, 0, reply, 2);
+    if (x.delivered && byte_order::LoadBe16(reply) == 0) {
+      FinishStep(kStepA, true, now);
+    } else {
+      StartWait(m_wait10Since, m_wait10, now);  // no limit: the link check is retried for ever
+    }
+    return 0;
+  }
+
+  if (m_pending[kStepB]) {
+    const SExchange x = Exchange(request_code::kIdentity, nullptr, 0, reply, 6);
+    if (x.delivered) {
+      std::uint16_t* identity = m_ctx.link.identity;
+      for (int i = 0; i < 3; ++i) identity[i] = byte_order::LoadBe16(reply + 2 * i);
+      if (identity[1] != 0 && identity[1] == m_ctx.expectedModelCode) {
+        ++m_completions;
+        FinishStep(kStepB, true, now);
+        m_ctx.link.unitReady = true;
+      } else {
+        RestartInitialisation(now);  // not our unit: try again every 500 ms
+      }
+    } else if (++m_retries < kMaxRetries) {
+      StartWait(m_wait10Since, m_wait10, now);
+    } else {
+      RestartInitialisation(now);
+    }
+    return 0;
+  }
+
+  if (m_pending[kStepC]) {
+    std::uint16_t ack = 0;
+    if (RequestAck(request_code::kPrepare, ack) && ack == 0) {
+      FinishStep(kStepC, true, now);
+    } else {
+      FailOptionalStep(kStepC, now);
+    }
+    return 0;
+  }
+
+  if (m_pending[kStepE]) {
+    SMsrCtlBlock block = measurementBlock;
+    block.runWord = 0;
+    std::uint8_t wire[SMsrCtlBlock::kSize];
+    block.ToWire(wire);
+    const SExchange x = Exchange(request_code::kMeasurementControl, wire, sizeof wire, reply, 2);
+    if (x.delivered && byte_order::LoadBe16(reply) == 0) {
+      FinishStep(kStepE, true, now);
+    } else {
+      FailOptionalStep(kStepE, now);
+    }
+    return 0;
+  }
+
+  if (m_pending[kStepF]) {
+    SDepthBlock block = initialDepthBlock;
+    block.flags = 15;
+    std::uint8_t wire[SDepthBlock::kSize];
+    block.ToWire(wire);
+    const SExchange x = Exchange(request_code::kDepth, wire, sizeof wire, reply, 2);
+    if (x.delivered && byte_order::LoadBe16(reply) == 0) {
+      FinishStep(kStepF, true, now);
+    } else {
+      FailOptionalStep(kStepF, now);
+    }
+    return 0;
+  }
+
+  m_initComplete = true;
+  m_ctx.link.statusReadingEnabled = true;
+  m_ctx.PostToMainFrame(link_commands::kFinInitUnit);
+  return 1;
+}
+
+// ---- requests (mode 2, synchronous) ----
+
+void CUnitUsbPrm::ExecuteRequest() {
+  if (!m_ctx.link.unitMatched || m_kind == kKindNone || !DeviceOpen()) return;
+  const bool withData = m_kind == kKindRequestDataReply;
+  const SExchange x = Exchange(m_code, withData ? m_data : nullptr, withData ? m_dataLength : 0,
+                               m_reply, m_replyLength);
+  m_ack = x.ack;
+  m_success = x.delivered;
+  m_kind = kKindNone;
+  m_completionSignalled = true;
+}
+
+bool CUnitUsbPrm::CanTakeRequest() const {
+  return UnitReady() && m_kind == kKindNone && DeviceOpen();
+}
+
+bool CUnitUsbPrm::ExecuteNow(std::uint8_t code, Kind kind, const std::uint8_t* wire,
+                             std::size_t dataLength, std::size_t replyLength) {
+  CUsbPollingProc* scheduler = m_ctx.scheduler;
+  if (!CanTakeRequest() || scheduler == nullptr || scheduler->Mode() != 2) return false;
+  if (dataLength > kSlotBytes || replyLength > kSlotBytes) return false;
+  if (dataLength > 0) std::memcpy(m_data, wire, dataLength);
+  m_dataLength = dataLength;
+  m_replyLength = replyLength;
+  std::memset(m_reply, 0, sizeof m_reply);
+  m_completionSignalled = false;
+  m_code = code;
+  m_value = 0;
+  m_index = 0;
+  m_ack = 0xFFFF;
+  m_success = false;
+  m_kind = kind;
+  const int ran = scheduler->RunParameterPollNow();
+  if (!ran || m_kind != kKindNone) {
+    // Not sent: it must not go out later behind the caller's back.
+    m_kind = kKindNone;
+    return false;
+  }
+  return m_success;
+}
+
+bool CUnitUsbPrm::SendMotionCommand(const SMotionCommand& command, std::uint16_t* reply) {
+  CUsbPollingProc* scheduler = m_ctx.scheduler;
+  if (!CanTakeRequest() || scheduler == nullptr) return false;
+  std::uint8_t wire[SMotionCommand::kSize];
+  command.ToWire(wire);
+  if (scheduler->Mode() == 3) return m_queue.EnqueueMotion(wire);
+  if (scheduler->Mode() != 2) return false;
+  const bool ok = ExecuteNow(request_code::kMotion, kKindRequestDataReply, wire, sizeof wire, 2);
+  if (ok && reply != nullptr) *reply = byte_order::LoadBe16(m_reply);
+  return ok;
+}
+
+namespace {
+template <typename Block>
+void ToWire(const Block& block, std::uint8_t (&wire)[Block::kSize]) {
+  block.ToWire(wire);
+}
+}  // namespace
+
+bool CUnitUsbPrm::SendDepthBlock(const SDepthBlock& block, std::uint16_t* reply) {
+  std::uint8_t wire[SDepthBlock::kSize];
+  ToWire(block, wire);
+  const bool ok = ExecuteNow(request_code::kDepth, kKindRequestDataReply, wire, sizeof wire, 2);
+  if (ok && reply != nullptr) *reply = byte_order::LoadBe16(m_reply);
+  return ok;
+}
+
+bool CUnitUsbPrm::SendMeasurementParams(std::uint16_t* reply) {
+  std::uint8_t wire[SMsrParamBlock::kSize];
+  ToWire(measurementParams, wire);
+  const bool ok =
+      ExecuteNow(request_code::kMeasurementParams, kKindRequestDataReply, wire, sizeof wire, 2);
+  if (ok && reply != nullptr) *reply = byte_order::LoadBe16(m_reply);
+  return ok;
+}
+
+bool CUnitUsbPrm::SendCircleParams(const SSmplCirParam& circle, std::uint16_t* reply) {
+  std::uint8_t wire[SSmplCirParam::kSize];
+  ToWire(circle, wire);
+  const bool ok =
+      ExecuteNow(request_code::kCircleParams, kKindRequestDataReply, wire, sizeof wire, 2);
+  if (ok && reply != nullptr) *reply = byte_order::LoadBe16(m_reply);
+  return ok;
+}
+
+bool CUnitUsbPrm::SendSignalSettings(const SSignalParam& signalParam, std::uint16_t* reply) {
+  std::uint8_t wire[SSignalParam::kSize];
+  ToWire(signalParam, wire);
+  const bool ok =
+      ExecuteNow(request_code::kSignalSettings, kKindRequestDataReply, wire, sizeof wire, 2);
+  if (ok && reply != nullptr) *reply = byte_order::LoadBe16(m_reply);
+  return ok;
+}
+
+bool CUnitUsbPrm::StoreEncoderPrecision(const SEncoderPrecision& precision,
+                                        std::uint16_t* reply) {
+  std::uint8_t wire[SEncoderPrecision::kSize];
+  ToWire(precision, wire);
+  const bool ok = ExecuteNow(request_code::kStoreEncoderPrecision, kKindRequestDataReply, wire,
+                             sizeof wire, 2);
+  if (ok && reply != nullptr) *reply = byte_order::LoadBe16(m_reply);
+  return ok;
+}
+
+bool CUnitUsbPrm::ResetEncoderCounter(std::uint16_t* reply) {
+  const std::uint8_t wire[kCounterResetSize] = {};
+  const bool ok = ExecuteNow(request_code::kResetEncoderCounter, kKindRequestDataReply, wire,
+                             sizeof wire, 2);
+  if (ok && reply != nullptr) *reply = byte_order::LoadBe16(m_reply);
+  return ok;
+}
+
+bool CUnitUsbPrm::SendDistanceMeasurement(const SDistanceBlock& block, std::uint16_t* reply) {
+  std::uint8_t wire[SDistanceBlock::kSize];
+  ToWire(block, wire);
+  const bool ok = ExecuteNow(request_code::kDistanceMeasurement, kKindRequestDataReply, wire,
+                             sizeof wire, 2);
+  if (ok && reply != nullptr) *reply = byte_order::LoadBe16(m_reply);
+  return ok;
+}
+
+bool CUnitUsbPrm::ReadEncoderState(std::uint16_t* ack, SEncoderState* state) {
+  const bool ok =
+      ExecuteNow(request_code::kReadEncoderState, kKindRequestReply, nullptr, 0, SEncoderState::kSize);
+  if (ack != nullptr) *ack = m_ack;
+  if (ok && state != nullptr) *state = SEncoderState::FromWire(m_reply);
+  return ok;
+}
+
+bool CUnitUsbPrm::ReadEncoderPrecision(std::uint16_t* ack, SEncoderPrecision* precision) {
+  // The unit answers 18 bytes; the first four are the precision block.
+  const bool ok =
+      ExecuteNow(request_code::kReadEncoderPrecision, kKindRequestReply, nullptr, 0, 18);
+  if (ack != nullptr) *ack = m_ack;
+  if (ok && precision != nullptr) *precision = SEncoderPrecision::FromWire(m_reply);
+  return ok;
+}
+
+// ---- measurement run: the command queue (mode 3) ----
+
+void CUnitUsbPrm::RunStep(std::uint64_t, std::uint32_t) {
+  if (!UnitReady() || !DeviceOpen()) return;
+  const CCtlCmdCue::SEntry* entry = m_queue.Front();
+  if (entry == nullptr) return;
+  std::uint8_t reply[2];
+  Exchange(entry->code, entry->data, static_cast<std::size_t>(entry->length), reply, 2);
+  m_queue.PopFront();  // a queued command that fails is lost
+}
+
+// ---- status record ----
+
+void CUnitUsbPrm::ReadUnitStatus(std::uint64_t now) {
+  CLinkState& link = m_ctx.link;
+  if (ElapsedMs(now, link.lastStatusReadTime) < kStatusIntervalMs) return;
+  link.lastStatusReadTime = now;
+  if (!link.statusReadingEnabled) return;
+
+  bool valid = false;
+  std::uint16_t ack = 0;
+  std::size_t received = 0;
+  if (RequestAck(request_code::kStatusAvailable, ack) && ack == 0 &&
+      m_ctx.holder->BulkRead(kDataIn, m_statusStaging.get(), status_record::kBufferSize,
+                             received)) {
+    // Only a whole record (and, with the ring, a whole ring) is taken; a short
+    // read would mix new bytes with the previous record.
+    std::uint8_t* staged = m_statusStaging.get();
+    if (received >= status_record::kRecordSize) {
+      status_record::ConvertRecord(staged, link.runLayout);
+      if (status_record::Type(staged) != status_record::kTypeWithRing) {
+        valid = true;
+      } else if (received >= status_record::kRingEnd) {
+        status_record::ConvertExtension(staged + status_record::kExtensionOffset);
+        valid = true;
+      }
+    }
+    if (valid) std::memcpy(link.StatusBuffer(), staged, received);
+  }
+  link.statusValid = valid;
+  link.WatchHeartbeat(now);
+}
+
+int CUnitUsbPrm::SysStatusBit8() const { return m_ctx.link.SysStatusBit8(); }

@@ -1,0 +1,115 @@
+#pragma once
+// The parameter unit: the command channel to the unit. It brings a freshly
+// opened unit into service (the initialisation sequence of mode 1), reads the
+// status record, and executes the commands of the view and the dialogs:
+// synchronously in mode 2, through the command queue in mode 3.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "device/command_blocks.h"
+#include "device/ctl_cmd_cue.h"
+#include "device/unit_usb_ctl.h"
+
+// Circle display bytes kept for the view; only the colour index has a known role.
+struct SCircleDisplay {
+  std::uint16_t word0 = 0;
+  std::uint16_t word2 = 0;
+  std::uint8_t bytes[4] = {0x0F, 0x0F, 0x0A, 0x0C};
+  std::uint16_t colourIndex = 14;
+};
+
+class CUnitUsbPrm final : public CUnitUsbCtl {
+ public:
+  static constexpr std::uint64_t kStatusIntervalMs = 33;
+  static constexpr std::uint64_t kRestartWaitMs = 500;
+  static constexpr std::uint64_t kRetryWaitMs = 10;
+  static constexpr std::uint64_t kStepWaitMs = 5;
+  static constexpr int kMaxRetries = 3;
+
+  explicit CUnitUsbPrm(CLinkContext& context);
+
+  void Attach(CUsbPollingProc& scheduler) override;
+  // After a reconnection the unit's circle is taken over again.
+  void ResetLink() override;
+  void Notify(std::uint64_t now, std::uint32_t parameter, int oldMode, int newMode) override;
+  int Poll(std::uint64_t now, int mode) override;
+  void RunStep(std::uint64_t now, std::uint32_t budgetMs) override;
+
+  // Status record read, at most every 33 ms (modes 2 and 3).
+  void ReadUnitStatus(std::uint64_t now);
+  int SysStatusBit8() const;
+
+  // Commands. Each needs the unit ready, no request pending and the device
+  // open; `reply` receives the unit's reply word. They return whether the
+  // command went through (a command that could not be sent returns false).
+  // Mode 2 executes at once; mode 3 queues motion commands (no reply).
+  bool SendMotionCommand(const SMotionCommand& command, std::uint16_t* reply = nullptr);
+  bool SendDepthBlock(const SDepthBlock& block, std::uint16_t* reply = nullptr);
+  bool ReadEncoderState(std::uint16_t* ack, SEncoderState* state);
+  bool ReadEncoderPrecision(std::uint16_t* ack, SEncoderPrecision* precision);
+  // Request 0x82 with the measurement parameter copy below.
+  bool SendMeasurementParams(std::uint16_t* reply = nullptr);
+  bool SendCircleParams(const SSmplCirParam& circle, std::uint16_t* reply = nullptr);
+  bool SendSignalSettings(const SSignalParam& signal, std::uint16_t* reply = nullptr);
+  bool StoreEncoderPrecision(const SEncoderPrecision& precision, std::uint16_t* reply = nullptr);
+  bool ResetEncoderCounter(std::uint16_t* reply = nullptr);
+  bool SendDistanceMeasurement(const SDistanceBlock& block, std::uint16_t* reply = nullptr);
+
+  bool IsRequestPending() const { return m_kind != kKindNone; }
+  bool InitialisationComplete() const { return m_initComplete; }
+  const CCtlCmdCue& Queue() const { return m_queue; }
+
+  // Parameter copy, kept between commands and shared with the view.
+  SDepthBlock depthBlock;
+  SMsrParamBlock measurementParams;
+  SSmplCirParam sampleCircle;
+  std::uint16_t circleWords[5] = {0, 0, 360, 241, 140};
+  SSignalParam signal;
+  SCircleDisplay circleDisplay;
+  SMsrCtlBlock measurementBlock;  // sent (run word 0) in step E
+  SDepthBlock initialDepthBlock{0, 0, 0, 250, 2, 0};  // sent (flags 15) in step F
+
+ private:
+  enum Kind { kKindNone = 0, kKindRequestReply = 2, kKindRequestDataReply = 3 };
+  enum Step { kStepA, kStepB, kStepC, kStepE, kStepF, kStepCount };
+  static constexpr std::size_t kSlotBytes = 32;
+
+  void RestartInitialisation(std::uint64_t now);
+  int RunInitialisationStep(std::uint64_t now);
+  bool CheckWaits(std::uint64_t now);
+  void StartWait(std::uint64_t& waitSince, bool& waitFlag, std::uint64_t now);
+  // Counts a failure of step C, E or F: retry after 10 ms, abandon at the third.
+  void FailOptionalStep(Step step, std::uint64_t now);
+  void FinishStep(Step step, bool done, std::uint64_t now);
+  void ExecuteRequest();
+  bool CanTakeRequest() const;
+  // Sets up the request slot and runs it at once (mode 2).
+  bool ExecuteNow(std::uint8_t code, Kind kind, const std::uint8_t* wire, std::size_t dataLength,
+                  std::size_t replyLength);
+
+  // Request slot.
+  Kind m_kind = kKindNone;
+  std::uint8_t m_code = 0;
+  std::uint16_t m_value = 0;
+  std::uint16_t m_index = 0;
+  std::size_t m_dataLength = 0;
+  std::size_t m_replyLength = 0;
+  std::uint8_t m_data[kSlotBytes] = {};
+  std::uint8_t m_reply[kSlotBytes] = {};
+  std::uint16_t m_ack = 0;
+  bool m_success = false;
+  bool m_completionSignalled = false;
+
+  // Initialisation state.
+  bool m_pending[kStepCount] = {};
+  bool m_done[kStepCount] = {};
+  bool m_wait500 = false, m_wait10 = false, m_wait5 = false;
+  std::uint64_t m_wait500Since = 0, m_wait10Since = 0, m_wait5Since = 0;
+  int m_retries = 0;
+  int m_completions = 0;
+  bool m_initComplete = false;
+
+  CCtlCmdCue m_queue;
+  std::unique_ptr<std::uint8_t[]> m_statusStaging;  // one read, published when whole
+};

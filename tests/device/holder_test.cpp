@@ -1,0 +1,154 @@
+// The device holder over the simulated port: finding and opening the unit,
+// the transfer primitives, device loss, device update and replugging.
+#include <gtest/gtest.h>
+
+#include "device/link_commands.h"
+#include "link_fixture.h"
+
+namespace {
+
+using HolderTest = LinkFixture;
+
+TEST_F(HolderTest, OpensTheUnitBehindAForeignDevice) {
+  port.SetDevices({CSimDeviceId{0x046D, 0xC52B, false}, CSimDeviceId{}});
+  ASSERT_TRUE(holder->OpenUnit());
+  EXPECT_TRUE(holder->IsUnitOpen());
+  EXPECT_EQ(port.VendorId(), 0x1F1F);
+  for (std::uint8_t ep : {0x81, 0x86, 0x88, 0x01, 0x02, 0x04}) EXPECT_TRUE(holder->IsEndpointMapped(ep));
+  // Opening again while open does not touch the device.
+  const int opens = port.OpenCount();
+  EXPECT_TRUE(holder->OpenUnit());
+  EXPECT_EQ(port.OpenCount(), opens);
+}
+
+TEST_F(HolderTest, NoUnitNoOpen) {
+  struct Case {
+    const char* name;
+    std::vector<CSimDeviceId> devices;
+  };
+  const Case cases[] = {
+      {"nothing present", {}},
+      {"only a foreign device", {CSimDeviceId{0x1F1F, 0x1FF2, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    port.SetDevices(c.devices);
+    EXPECT_FALSE(holder->OpenUnit());
+    EXPECT_FALSE(holder->IsUnitOpen());
+    EXPECT_FALSE(port.IsOpen());
+  }
+}
+
+TEST_F(HolderTest, TransfersFailWhenClosed) {
+  std::uint8_t reply[2];
+  std::uint8_t data[4] = {};
+  std::size_t received = 99;
+  EXPECT_FALSE(holder->VendorRequest(0x12, reply));
+  EXPECT_FALSE(holder->BulkWrite(0x01, data, 4));
+  EXPECT_FALSE(holder->BulkRead(0x81, data, 4, received));
+  EXPECT_EQ(received, 0u);
+  holder->ResetDataPipe(0x86);
+  EXPECT_TRUE(log.entries.empty());  // nothing reached the port
+}
+
+TEST_F(HolderTest, UnmappedEndpointIsRefused) {
+  ASSERT_TRUE(holder->OpenUnit());
+  std::uint8_t data[4] = {};
+  std::size_t received = 0;
+  EXPECT_FALSE(holder->BulkWrite(0x03, data, 4));
+  EXPECT_FALSE(holder->BulkRead(0x83, data, 4, received));
+  EXPECT_TRUE(log.entries.empty());
+}
+
+TEST_F(HolderTest, CloseUnitClearsTheMap) {
+  ASSERT_TRUE(holder->OpenUnit());
+  holder->CloseUnit();
+  EXPECT_FALSE(holder->IsUnitOpen());
+  EXPECT_FALSE(holder->IsEndpointMapped(0x86));
+  EXPECT_FALSE(port.IsOpen());
+}
+
+TEST_F(HolderTest, DeviceUpdateWithoutUnitGoesToModeZeroOnlyWhenNotThere) {
+  port.SetDevices({});
+  EXPECT_FALSE(holder->DeviceUpdate());
+  EXPECT_EQ(scheduler.Mode(), 0);
+  EXPECT_FALSE(ctx.link.unitMatched);
+  EXPECT_TRUE(ctx.link.linkStale);
+  Tick(100);
+  EXPECT_TRUE(log.entries.empty());
+}
+
+TEST_F(HolderTest, DeviceEventsPostUpdatesAndRunDeviceLoss) {
+  BringIntoService();
+  ASSERT_TRUE(ctx.link.unitReady);
+  prm.sampleCircle.stamp = 7;
+  ctx.link.viewFlags = 0;
+
+  holder->OnHandleRemoved();
+  EXPECT_FALSE(ctx.link.unitMatched);
+  EXPECT_FALSE(ctx.link.unitReady);
+  EXPECT_FALSE(ctx.link.statusReadingEnabled);
+  EXPECT_TRUE(ctx.link.linkStale);
+  EXPECT_EQ(prm.sampleCircle.stamp, 0);  // ResetLink
+  EXPECT_EQ(ctx.link.viewFlags, 3);
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_EQ(poster.Count(&frameWindow, link_commands::kUpdUsbDevice), 0);
+
+  holder->OnInterfaceRemoved();
+  EXPECT_EQ(poster.Count(&frameWindow, link_commands::kUpdUsbDevice), 1);
+  holder->OnDeviceArrival();
+  EXPECT_EQ(poster.Count(&frameWindow, link_commands::kUpdUsbDevice), 2);
+}
+
+TEST_F(HolderTest, UnplugMidServiceThenReplugReinitialises) {
+  BringIntoService();
+  ASSERT_TRUE(cap.StartLiveCapture());
+  Tick(3);
+  port.Unplug();
+  // Transfers fail until the removal notice arrives; nothing hangs or crashes.
+  Tick(5);
+  EXPECT_FALSE(ctx.link.statusValid);
+  holder->OnInterfaceRemoved();
+  ASSERT_TRUE(scheduler.IsChangePending() == false);
+  EXPECT_FALSE(holder->DeviceUpdate());  // the frame's handler of 32772
+  EXPECT_EQ(scheduler.Mode(), 0);
+  log.Clear();
+  Tick(20);
+  EXPECT_TRUE(log.entries.empty());
+
+  port.Plug();
+  EXPECT_TRUE(holder->DeviceUpdate());
+  EXPECT_EQ(scheduler.Mode(), 1);
+  ASSERT_TRUE(TickUntilMode(2, 60));
+  EXPECT_TRUE(ctx.link.unitReady);
+  EXPECT_EQ(poster.Count(&frameWindow, link_commands::kFinInitUnit), 2);
+  // Live capture was still on: frames flow again.
+  const int frames = poster.Count(&viewWindow, link_commands::kUpdCapture);
+  Tick(12);
+  EXPECT_GT(poster.Count(&viewWindow, link_commands::kUpdCapture), frames);
+}
+
+TEST_F(HolderTest, AbsentAtStartUpThenPluggedInComesIntoService) {
+  port.Unplug();
+  EXPECT_FALSE(holder->DeviceUpdate());
+  Tick(10);
+  port.Plug();
+  EXPECT_TRUE(holder->DeviceUpdate());
+  EXPECT_TRUE(TickUntilMode(2, 60));
+  EXPECT_TRUE(ctx.link.unitReady);
+}
+
+TEST_F(HolderTest, DeviceUpdateResetsTheHeartbeatAndStalesTheLink) {
+  BringIntoService();
+  Tick(6);
+  ASSERT_FALSE(ctx.link.linkStale);
+  ASSERT_NE(ctx.link.lastHeartbeat, 0);
+  EXPECT_TRUE(holder->DeviceUpdate());
+  EXPECT_TRUE(ctx.link.linkStale);
+  EXPECT_EQ(ctx.link.lastHeartbeat, 0);
+  EXPECT_EQ(ctx.link.heartbeatChangeTime, clock.NowMs());
+  EXPECT_FALSE(ctx.link.unitReady);
+  EXPECT_EQ(scheduler.Mode(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The parameter unit's initialisation sequence (mode 1) against the
+// simulated unit: order, waits, retries, restarts and skipped steps.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "device/byte_order.h"
+#include "device/link_commands.h"
+#include "link_fixture.h"
+
+namespace {
+
+class InitTest : public LinkFixture {
+ protected:
+  // Control requests of the initialisation, in order (status reads left out).
+  std::vector<std::uint8_t> InitRequests() const {
+    std::vector<std::uint8_t> codes;
+    for (std::uint8_t code : log.Requests())
+      if (code != 0x1A && code != 0x1B) codes.push_back(code);
+    return codes;
+  }
+};
+
+TEST_F(InitTest, RunsStepsAToFInOrderAndEntersModeTwo) {
+  ASSERT_TRUE(holder->DeviceUpdate());
+  EXPECT_EQ(scheduler.Mode(), 1);
+  EXPECT_TRUE(ctx.link.unitMatched);
+  EXPECT_FALSE(ctx.link.unitReady);
+
+  // Nothing goes out during the first 500 ms.
+  const std::uint64_t start = clock.NowMs();
+  while (log.entries.empty() && clock.NowMs() - start < 1000) Tick();
+  EXPECT_GE(log.entries.front().timeMs, 0u);
+  EXPECT_GE(clock.NowMs() - start, CUnitUsbPrm::kRestartWaitMs);
+  EXPECT_LT(clock.NowMs() - start, CUnitUsbPrm::kRestartWaitMs + 2 * 16 + 1);
+
+  ASSERT_TRUE(TickUntilMode(2, 50));
+  EXPECT_EQ(InitRequests(), (std::vector<std::uint8_t>{0x12, 0x10, 0x1C, 0x88, 0x81}));
+  EXPECT_TRUE(ctx.link.unitReady);
+  EXPECT_TRUE(ctx.link.statusReadingEnabled);
+  EXPECT_TRUE(prm.InitialisationComplete());
+  EXPECT_EQ(ctx.link.identity[1], 0x0768);
+  EXPECT_EQ(poster.Count(&frameWindow, link_commands::kFinInitUnit), 1);
+
+  // Step E sends the measurement block with run word 0; step F the initial
+  // depth block with flags 15 and the encoder step.
+  const CSimCommand* e = unit.LastCommand(0x88);
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(e->hasData);
+  EXPECT_EQ(e->length, 14);
+  EXPECT_EQ(byte_order::LoadBe16(&e->data[10]), 0);
+  const CSimCommand* f = unit.LastCommand(0x81);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(f->hasData);
+  const std::uint8_t expected[14] = {0, 0, 0, 15, 0, 0, 0, 0, 0, 250, 0, 2, 0, 0};
+  EXPECT_EQ(0, std::memcmp(f->data.data(), expected, 14));
+  EXPECT_EQ(prm.initialDepthBlock.flags, 0);  // 15 only while sending
+  EXPECT_EQ(unit.ProtocolErrors(), 0u) << unit.LastProtocolError();
+}
+
+TEST_F(InitTest, StepsAreSpacedByTheFiveMsWait) {
+  ASSERT_TRUE(holder->DeviceUpdate());
+  ASSERT_TRUE(TickUntilMode(2, 60));
+  std::vector<std::uint64_t> times;
+  for (const auto& e : log.entries)
+    if (e.op == ESimOp::Control && e.code != 0x1A) times.push_back(e.timeMs);
+  ASSERT_EQ(times.size(), 5u);
+  for (std::size_t i = 1; i < times.size(); ++i) {
+    // One tick for the step, one for the wait.
+    EXPECT_EQ(times[i] - times[i - 1], 32u) << i;
+  }
+}
+
+TEST_F(InitTest, LinkCheckIsRetriedForEverEveryTenMsPlusTheStep) {
+  unit.Faults().refuseReplyRequest = 0x12;
+  unit.Faults().refuseReply.Always();
+  ASSERT_TRUE(holder->DeviceUpdate());
+  Tick(200);
+  EXPECT_EQ(scheduler.Mode(), 1);
+  EXPECT_FALSE(ctx.link.unitReady);
+  const int attempts = log.CountRequests(0x12);
+  // 500 ms wait, then every second tick (the 10 ms wait takes one tick).
+  EXPECT_NEAR(attempts, (200 * 16 - 500) / 32, 2);
+  EXPECT_EQ(log.CountRequests(0x10), 0);
+
+  unit.Faults().refuseReply.Clear();
+  EXPECT_TRUE(TickUntilMode(2, 30));
+}
+
+TEST_F(InitTest, WrongModelCodeRestartsEvery500MsAndNeverBecomesReady) {
+  unit.Faults().wrongModel = true;
+  ASSERT_TRUE(holder->DeviceUpdate());
+  Tick(200);
+  EXPECT_EQ(scheduler.Mode(), 1);
+  EXPECT_FALSE(ctx.link.unitReady);
+  std::vector<std::uint64_t> identityTimes;
+  for (const auto& e : log.entries)
+    if (e.op == ESimOp::Control && e.code == 0x10) identityTimes.push_back(e.timeMs);
+  ASSERT_GE(identityTimes.size(), 4u);
+  for (std::size_t i = 1; i < identityTimes.size(); ++i) {
+    const auto gap = identityTimes[i] - identityTimes[i - 1];
+    EXPECT_GE(gap, 500u + 32u);  // 500 ms wait, then link check and its 5 ms wait
+    EXPECT_LE(gap, 500u + 32u + 32u);
+  }
+  EXPECT_EQ(log.CountRequests(0x1C), 0);
+  // Nothing else is ever sent to it.
+  EXPECT_EQ(prm.SendMotionCommand(SMotionCommand{}), false);
+  EXPECT_EQ(cap.StartLiveCapture(), 0);
+}
+
+TEST_F(InitTest, IdentityFailingThreeTimesRestartsTheSequence) {
+  ASSERT_TRUE(holder->DeviceUpdate());
+  // Run to step B, then make the identity reply time out three times.
+  while (log.CountRequests(0x12) == 0) Tick();
+  unit.Faults().refuseAckRequest = 0x10;
+  unit.Faults().refuseAck.Next(3);
+  const std::uint64_t t0 = clock.NowMs();
+  while (log.CountRequests(0x10) < 3) Tick();
+  Tick();
+  // Restarted: the next attempt is a link check after the 500 ms wait.
+  const int linkChecks = log.CountRequests(0x12);
+  while (log.CountRequests(0x12) == linkChecks) Tick();
+  EXPECT_GE(clock.NowMs() - t0, 500u);
+  EXPECT_TRUE(TickUntilMode(2, 60));
+  EXPECT_EQ(log.CountRequests(0x10), 4);
+}
+
+TEST_F(InitTest, StepsCEAndFAreSkippedAfterThreeFailures) {
+  struct Case {
+    const char* name;
+    std::uint8_t code;
+    bool refuseReply;  // else refuse the acknowledge
+  };
+  const Case cases[] = {
+      {"C refused", 0x1C, false},
+      {"E refused", 0x88, false},
+      {"E reply refused", 0x88, true},
+      {"F refused", 0x81, false},
+      {"F reply refused", 0x81, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CFakeClock localClock{1000};
+    CSimUnit localUnit{localClock};
+    CSimUsbPort localPort{localUnit};
+    CTransferLog localLog;
+    localPort.SetObserver(&localLog);
+    CRecordingPoster localPoster;
+    CClockWaiter localWaiter{localClock};
+    CLinkContext local{localPort, localClock, localPoster, localWaiter};
+    CUsbPollingProc s{local};
+    CUnitUsbPrm p{local};
+    CSysUSB h{local};
+    s.SetStatusSource(&p);
+    s.BindUnit(p);
+    if (c.refuseReply) {
+      localUnit.Faults().refuseReplyRequest = c.code;
+      localUnit.Faults().refuseReply.Always();
+    } else {
+      localUnit.Faults().refuseAckRequest = c.code;
+      localUnit.Faults().refuseAck.Always();
+    }
+    ASSERT_TRUE(h.DeviceUpdate());
+    for (int i = 0; i < 80 && s.Mode() != 2; ++i) {
+      localClock.Advance(16);
+      s.Step();
+    }
+    EXPECT_EQ(s.Mode(), 2);
+    EXPECT_TRUE(local.link.statusReadingEnabled);
+    EXPECT_EQ(localLog.CountRequests(c.code), 3);
+    // The other optional steps still ran once each.
+    for (std::uint8_t other : {0x1C, 0x88, 0x81})
+      if (other != c.code) EXPECT_EQ(localLog.CountRequests(other), 1) << int(other);
+  }
+}
+
+TEST_F(InitTest, RefusedAcknowledgeSendsNoData) {
+  unit.Faults().refuseAckRequest = 0x88;
+  unit.Faults().refuseAck.Always();
+  ASSERT_TRUE(holder->DeviceUpdate());
+  ASSERT_TRUE(TickUntilMode(2, 80));
+  const CSimCommand* e = unit.LastCommand(0x88);
+  ASSERT_NE(e, nullptr);
+  EXPECT_FALSE(e->hasData);
+  EXPECT_EQ(unit.ProtocolErrors(), 0u) << unit.LastProtocolError();
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// ReadUnitStatus against the simulated unit: throttle, validity, heartbeat
+// watch, failed and short reads, the run layout.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+
+#include "device/byte_order.h"
+#include "device/status_record.h"
+#include "link_fixture.h"
+
+namespace {
+
+using namespace status_record;
+
+class StatusReadTest : public LinkFixture {
+ protected:
+  void SetUp() override { BringIntoService(); }
+};
+
+TEST_F(StatusReadTest, ReadsAtMostEvery33Ms) {
+  log.Clear();
+  for (int i = 0; i < 30; ++i) Tick();  // 480 ms
+  const int reads = log.CountRequests(0x1A);
+  EXPECT_GE(reads, 480 / 48);  // 33 ms throttle on a 16 ms tick: every third tick
+  EXPECT_LE(reads, 480 / 33 + 1);
+  EXPECT_TRUE(ctx.link.statusValid);
+  EXPECT_TRUE(ctx.link.HasValidRecord());
+  EXPECT_FALSE(ctx.link.linkStale);
+}
+
+TEST_F(StatusReadTest, DisabledStatusReadingSendsNothing) {
+  ctx.link.statusReadingEnabled = false;
+  log.Clear();
+  Tick(10);
+  EXPECT_EQ(log.CountRequests(0x1A), 0);
+}
+
+TEST_F(StatusReadTest, FrozenHeartbeatGoesStaleAt1000MsAndFreshAgain) {
+  Tick(5);
+  ASSERT_FALSE(ctx.link.linkStale);
+  unit.Faults().frozenHeartbeat = true;
+  Tick(3);  // one more read may still carry a new value
+  const std::uint64_t since = ctx.link.heartbeatChangeTime;
+  while (!ctx.link.linkStale && clock.NowMs() - since < 2000) Tick();
+  ASSERT_TRUE(ctx.link.linkStale);
+  EXPECT_GE(clock.NowMs() - since, CLinkState::kStaleAfterMs);
+  EXPECT_LT(clock.NowMs() - since, CLinkState::kStaleAfterMs + 3 * 16 + 1);
+  EXPECT_TRUE(ctx.link.statusValid);  // reads still succeed
+  EXPECT_EQ(prm.SysStatusBit8(), 0);  // a stale link answers 0
+
+  unit.Faults().frozenHeartbeat = false;
+  Tick(3);
+  EXPECT_FALSE(ctx.link.linkStale);
+}
+
+TEST_F(StatusReadTest, CorruptRecordIsReadButNotValidWhileTheHeartbeatWatchRuns) {
+  unit.Faults().corruptStatus.Always();
+  Tick(6);
+  EXPECT_TRUE(ctx.link.statusValid);
+  EXPECT_FALSE(status_record::IsValid(ctx.link.StatusBuffer()));
+  EXPECT_FALSE(ctx.link.HasValidRecord());
+  EXPECT_FALSE(ctx.link.linkStale);
+}
+
+TEST_F(StatusReadTest, FailedReadsClearValidityKeepTheBufferAndGoStale) {
+  Tick(6);
+  std::array<std::uint8_t, kRecordSize> before{};
+  std::memcpy(before.data(), ctx.link.StatusBuffer(), kRecordSize);
+  struct Fault {
+    const char* name;
+    std::function<void()> arm;
+  };
+  const Fault faults[] = {
+      {"refused ack", [&] { unit.Faults().refuseAckRequest = 0x1A; unit.Faults().refuseAck.Always(); }},
+      {"control time-out", [&] { unit.Faults().control.timeout.Always(); }},
+      {"read time-out", [&] { unit.Faults().in86.timeout.Always(); }},
+      {"short read", [&] { unit.Faults().in86.shortTransfer.Always(); }},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.name);
+    f.arm();
+    Tick(3);
+    EXPECT_FALSE(ctx.link.statusValid);
+    EXPECT_EQ(0, std::memcmp(before.data(), ctx.link.StatusBuffer(), kRecordSize));
+    unit.Faults() = CSimFaults{};
+    Tick(6);
+    ASSERT_TRUE(ctx.link.statusValid);
+    std::memcpy(before.data(), ctx.link.StatusBuffer(), kRecordSize);
+  }
+  unit.Faults().in86.timeout.Always();
+  Tick(70);
+  EXPECT_TRUE(ctx.link.linkStale);
+}
+
+TEST_F(StatusReadTest, RunLayoutLeavesTheMiddleAsReceived) {
+  ctx.link.runLayout = true;
+  Tick(4);
+  ASSERT_TRUE(ctx.link.statusValid);
+  // Layout A would have converted the circle's diameter word (400) to host order.
+  const std::uint8_t* record = ctx.link.StatusBuffer();
+  EXPECT_EQ(byte_order::LoadBe16(record + 78), 400);
+  ctx.link.runLayout = false;
+  Tick(4);
+  EXPECT_EQ(status_record::Word(record, 78), 400);
+}
+
+}  // namespace

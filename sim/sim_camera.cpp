@@ -1,0 +1,130 @@
+#include "sim/sim_camera.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kScreenPerFrameColumn = 640.0 / 720.0;
+constexpr std::uint32_t kOutsideColour = 0;
+// Dark grey (red, 0, blue, green all 0x18 but the unused byte) in memory order.
+std::uint32_t InsideColour() {
+  const std::uint8_t px[4] = {0x18, 0, 0x18, 0x18};
+  std::uint32_t v;
+  std::memcpy(&v, px, 4);
+  return v;
+}
+const std::uint32_t kInsideColour = InsideColour();
+}  // namespace
+
+CSimCamera::CSimCamera()
+    : m_column(new std::uint16_t[std::size_t{480} * kWidth]),
+      m_rowOffset(new std::int16_t[std::size_t{480} * kWidth]),
+      m_cache(new std::uint32_t[std::size_t{kCacheRows} * CSimWall::kColumns]),
+      m_cacheTag(new std::int64_t[kCacheRows]) {
+  m_minOffset = std::numeric_limits<std::int16_t>::max();
+  m_maxOffset = std::numeric_limits<std::int16_t>::min();
+  for (int r = 1; r <= 480; ++r) {
+    for (int c = 0; c < kWidth; ++c) {
+      const std::size_t i = std::size_t(r - 1) * kWidth + c;
+      const double x = (c - kCentreX) * kScreenPerFrameColumn;
+      const double y = r - kCentreY;
+      const double radius = std::sqrt(x * x + y * y);
+      if (radius < kInnerRadius || radius > kOuterRadius) {
+        m_column[i] = radius < kInnerRadius ? kInside : kOutside;
+        m_rowOffset[i] = 0;
+        continue;
+      }
+      // Clockwise from the top of the screen.
+      double angle = std::atan2(x, -y) * 180.0 / kPi;
+      if (angle < 0) angle += 360.0;
+      m_column[i] = static_cast<std::uint16_t>(static_cast<int>(std::lround(angle * 2.0)) % 720);
+      const auto offset = static_cast<std::int16_t>(std::lround(kReferenceRadius - radius));
+      m_rowOffset[i] = offset;
+      if (offset < m_minOffset) m_minOffset = offset;
+      if (offset > m_maxOffset) m_maxOffset = offset;
+    }
+  }
+  for (int i = 0; i < kCacheRows; ++i) m_cacheTag[i] = std::numeric_limits<std::int64_t>::min();
+  SetSampleCircle(kCentreX, kCentreY, 400);
+}
+
+CSimCamera::~CSimCamera() = default;
+
+std::int64_t CSimCamera::WallRowAt(double positionUm) {
+  return static_cast<std::int64_t>(std::floor(positionUm / CSimWall::kRowUm + 0.5));
+}
+
+void CSimCamera::Prepare(std::int64_t wallRow) {
+  for (std::int64_t row = wallRow + m_minOffset; row <= wallRow + m_maxOffset; ++row) {
+    const std::size_t slot = static_cast<std::size_t>(row & (kCacheRows - 1));
+    if (m_cacheTag[slot] == row) continue;
+    m_wall.RenderRow(row, &m_cache[slot * CSimWall::kColumns]);
+    m_cacheTag[slot] = row;
+  }
+}
+
+std::uint32_t CSimCamera::Pixel(int column, int frameRow, std::int64_t wallRow) const {
+  if (frameRow < 1 || frameRow > 480 || column < 0 || column >= kWidth) return kOutsideColour;
+  const std::size_t i = std::size_t(frameRow - 1) * kWidth + column;
+  const std::uint16_t wallColumn = m_column[i];
+  if (wallColumn == kOutside) return kOutsideColour;
+  if (wallColumn == kInside) return kInsideColour;
+  const std::size_t slot = static_cast<std::size_t>((wallRow + m_rowOffset[i]) & (kCacheRows - 1));
+  return m_cache[slot * CSimWall::kColumns + wallColumn];
+}
+
+void CSimCamera::RenderRow(int frameRow, std::int64_t wallRow, std::uint8_t* dst) const {
+  if (frameRow < 1 || frameRow > 480) {
+    std::memset(dst, 0, kPitch);
+    return;
+  }
+  const std::size_t base = std::size_t(frameRow - 1) * kWidth;
+  const std::uint16_t* columns = &m_column[base];
+  const std::int16_t* offsets = &m_rowOffset[base];
+  for (int c = 0; c < kWidth; ++c) {
+    std::uint32_t px;
+    const std::uint16_t wallColumn = columns[c];
+    if (wallColumn == kOutside) {
+      px = kOutsideColour;
+    } else if (wallColumn == kInside) {
+      px = kInsideColour;
+    } else {
+      const std::size_t slot = static_cast<std::size_t>((wallRow + offsets[c]) & (kCacheRows - 1));
+      px = m_cache[slot * CSimWall::kColumns + wallColumn];
+    }
+    std::memcpy(dst + c * 4, &px, 4);
+  }
+}
+
+void CSimCamera::RenderFrame(std::int64_t wallRow, std::uint8_t* dst) {
+  Prepare(wallRow);
+  for (int r = 0; r < kRows; ++r) RenderRow(r, wallRow, dst + std::size_t(r) * kPitch);
+}
+
+void CSimCamera::RenderLine(std::int64_t wallRow, std::uint8_t* dst) {
+  Prepare(wallRow);
+  for (int k = 0; k < kLineSamples; ++k) {
+    const std::uint32_t px = Pixel(m_circleX[k], m_circleY[k], wallRow);
+    std::uint8_t b[4];
+    std::memcpy(b, &px, 4);
+    dst[k * 3 + 0] = b[2];  // blue
+    dst[k * 3 + 1] = b[3];  // green
+    dst[k * 3 + 2] = b[0];  // red
+  }
+}
+
+void CSimCamera::SetSampleCircle(int centreX, int centreY, int diameter) {
+  const double radius = diameter / 2.0;
+  for (int k = 0; k < kLineSamples; ++k) {
+    const double angle = k * 0.5 * kPi / 180.0;
+    const double x = radius * std::sin(angle) / kScreenPerFrameColumn;
+    const double y = -radius * std::cos(angle);
+    const int column = centreX + static_cast<int>(std::lround(x));
+    const int row = centreY + static_cast<int>(std::lround(y));
+    const bool inside = column >= 0 && column < kWidth && row >= 1 && row <= 480;
+    m_circleX[k] = inside ? column : -1;
+    m_circleY[k] = inside ? row : -1;
+  }
+}

@@ -1,0 +1,64 @@
+#include "record/vorl_check.h"
+
+#include <vector>
+
+#include "record/vorl_file.h"
+
+namespace {
+constexpr int kBandRecords = 256;
+}
+
+VorlCheckResult CheckVorlFile(const std::string& path) {
+  VorlCheckResult result;
+  CVorlFile file;
+  if (!file.Open(path)) {
+    const VorlOpenFailure failure = file.Failure();
+    // A file that is there but cannot describe a run is a finding; one that
+    // cannot be read at all is not.
+    const bool unreadable = failure == VorlOpenFailure::CannotOpen ||
+                            failure == VorlOpenFailure::NotARegularFile ||
+                            failure == VorlOpenFailure::ReadFailed;
+    result.status = unreadable ? VorlCheckResult::Status::Unreadable : VorlCheckResult::Status::Problem;
+    result.findings.push_back(file.FailureText());
+    return result;
+  }
+
+  result.trailingBytes = file.TrailingBytes();
+  if (result.trailingBytes != 0)
+    result.findings.push_back("trailing partial record of " + std::to_string(result.trailingBytes) +
+                              " bytes");
+
+  const int records = file.StoredRecords();
+  const std::int32_t step = file.Header().m_step001mm;
+  const int recordSize = file.RecordSize();
+  std::vector<std::uint8_t> band(static_cast<std::size_t>(kBandRecords) * static_cast<std::size_t>(recordSize));
+  std::int64_t expected = 0;
+  for (int first = 0; first < records;) {
+    const int want = records - first < kBandRecords ? records - first : kBandRecords;
+    const int got = file.ReadStoredRecords(first, want, band.data());
+    if (got != want) {
+      result.status = VorlCheckResult::Status::Unreadable;
+      result.findings.push_back("records cannot be read from record " + std::to_string(first));
+      return result;
+    }
+    for (int i = 0; i < got; ++i) {
+      const int index = first + i;
+      const std::int32_t tag = CVorlFile::DepthTag(band.data() + static_cast<std::size_t>(i) * recordSize);
+      if (index == 0) {
+        result.firstTag = tag;
+        if (tag != 0) result.findings.push_back("first depth tag is " + std::to_string(tag) + ", not 0");
+      } else if (tag != expected) {
+        if (result.gapCount == 0) result.firstGapIndex = index;
+        ++result.gapCount;
+      }
+      expected = static_cast<std::int64_t>(tag) + step;
+    }
+    first += got;
+  }
+  if (result.gapCount > 0)
+    result.findings.push_back("depth tags do not grow by one step (" + std::to_string(step) +
+                              ") from record " + std::to_string(result.firstGapIndex) + ": " +
+                              std::to_string(result.gapCount) + " gap" + (result.gapCount == 1 ? "" : "s"));
+  if (!result.findings.empty()) result.status = VorlCheckResult::Status::Problem;
+  return result;
+}

@@ -1,0 +1,153 @@
+#include "record/vorl_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "record/vorl_header_io.h"
+
+CVorlWriter::~CVorlWriter() { Close(); }
+
+bool CVorlWriter::Fail(VorlWriteFailure failure, int systemError) {
+  m_failure = failure;
+  m_systemError = systemError;
+  return false;
+}
+
+std::string CVorlWriter::FailureText() const {
+  const std::string reason = m_systemError != 0 ? std::string(": ") + std::strerror(m_systemError) : "";
+  switch (m_failure) {
+    case VorlWriteFailure::None: return "no error";
+    case VorlWriteFailure::NotOpen: return "no record file is open";
+    case VorlWriteFailure::Create: return "cannot create the record file" + reason;
+    case VorlWriteFailure::HeaderWrite: return "cannot write the header" + reason;
+    case VorlWriteFailure::HeaderVerify: return "the header read back differs" + reason;
+    case VorlWriteFailure::RecordSize: return "the line does not fill one record";
+    case VorlWriteFailure::RecordWrite: return "cannot write a record" + reason;
+    case VorlWriteFailure::Sync: return "cannot make the records durable" + reason;
+    case VorlWriteFailure::Close: return "cannot close the record file" + reason;
+  }
+  return "unknown error";
+}
+
+void CVorlWriter::PutDepthTag(std::uint8_t* record, std::int32_t depthTag) {
+  const auto value = static_cast<std::uint32_t>(depthTag);
+  record[0] = static_cast<std::uint8_t>(value >> 24);
+  record[1] = static_cast<std::uint8_t>(value >> 16);
+  record[2] = static_cast<std::uint8_t>(value >> 8);
+  record[3] = static_cast<std::uint8_t>(value);
+}
+
+bool CVorlWriter::Create(const std::string& path, CVorlHeader& header) {
+  Close();
+  m_failure = VorlWriteFailure::None;
+  m_systemError = 0;
+  m_records = 0;
+  m_sinceRefresh = 0;
+
+  const std::int64_t recordSize =
+      static_cast<std::int64_t>(header.m_pixelsPerLine) * header.m_bytesPerPixel + 4;
+  if (header.m_pixelsPerLine <= 0 || header.m_bytesPerPixel <= 0 || recordSize > (1 << 24))
+    return Fail(VorlWriteFailure::RecordSize, 0);
+  header.Build();
+
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return Fail(VorlWriteFailure::Create, errno);
+
+  VorlWriteFailure failure = VorlWriteFailure::None;
+  int systemError = 0;
+  if (!WriteVorlHeaderBlock(fd, header.RawBlock())) {
+    failure = VorlWriteFailure::HeaderWrite;
+    systemError = errno;
+  } else {
+    // Read back through a second descriptor: the written one is write-only.
+    const int check = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    VorlHeaderBlock readBack{};
+    if (check < 0) {
+      failure = VorlWriteFailure::HeaderVerify;
+      systemError = errno;
+    } else {
+      if (ReadFully(check, readBack.data(), kVorlHeaderSize, 0) != static_cast<std::int64_t>(kVorlHeaderSize) ||
+          readBack != header.RawBlock()) {
+        failure = VorlWriteFailure::HeaderVerify;
+        systemError = errno;
+      }
+      ::close(check);
+    }
+  }
+  if (failure != VorlWriteFailure::None) {
+    // Remove only what this call created as a plain file; never a device.
+    struct stat info {};
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    if (regular) ::unlink(path.c_str());
+    return Fail(failure, systemError);
+  }
+
+  m_fd = fd;
+  m_path = path;
+  m_recordSize = static_cast<int>(recordSize);
+  m_record.assign(static_cast<std::size_t>(m_recordSize), 0);
+  const std::int64_t stepUm = static_cast<std::int64_t>(header.m_step001mm) * 10;
+  m_refreshInterval = stepUm > 0 ? static_cast<int>(kRefreshDistanceUm / stepUm) : 1;
+  if (m_refreshInterval < 1) m_refreshInterval = 1;
+  return true;
+}
+
+bool CVorlWriter::WriteRecordAt(const std::uint8_t* record) {
+  const std::int64_t offset = static_cast<std::int64_t>(kVorlHeaderSize) +
+                              static_cast<std::int64_t>(m_records) * m_recordSize;
+  const std::int64_t written = WriteFully(m_fd, record, m_recordSize, offset);
+  if (written != m_recordSize) {
+    const int error = errno;
+    // A torn record would shift every later one; cut it off so the file ends
+    // on a record boundary and the next record goes to the same place.
+    if (written > 0) {
+      while (ftruncate(m_fd, offset) != 0 && errno == EINTR) {
+      }
+    }
+    return Fail(VorlWriteFailure::RecordWrite, error);
+  }
+  ++m_records;
+  if (++m_sinceRefresh >= m_refreshInterval) {
+    m_sinceRefresh = 0;
+    return Sync();
+  }
+  return true;
+}
+
+bool CVorlWriter::AppendRecord(std::int32_t depthTag, std::span<const std::uint8_t> pixels) {
+  if (m_fd < 0) return Fail(VorlWriteFailure::NotOpen, 0);
+  if (pixels.size() != static_cast<std::size_t>(m_recordSize - 4))
+    return Fail(VorlWriteFailure::RecordSize, 0);
+  PutDepthTag(m_record.data(), depthTag);
+  std::memcpy(m_record.data() + 4, pixels.data(), pixels.size());
+  return WriteRecordAt(m_record.data());
+}
+
+bool CVorlWriter::AppendRawRecord(std::span<const std::uint8_t> record) {
+  if (m_fd < 0) return Fail(VorlWriteFailure::NotOpen, 0);
+  if (record.size() != static_cast<std::size_t>(m_recordSize)) return Fail(VorlWriteFailure::RecordSize, 0);
+  return WriteRecordAt(record.data());
+}
+
+bool CVorlWriter::Sync() {
+  if (m_fd < 0) return Fail(VorlWriteFailure::NotOpen, 0);
+  int result;
+  do {
+    result = fdatasync(m_fd);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) return Fail(VorlWriteFailure::Sync, errno);
+  return true;
+}
+
+bool CVorlWriter::Close() {
+  if (m_fd < 0) return true;
+  bool ok = Sync();
+  if (::close(m_fd) != 0 && ok) ok = Fail(VorlWriteFailure::Close, errno);
+  m_fd = -1;
+  return ok;
+}

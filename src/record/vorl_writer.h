@@ -1,0 +1,76 @@
+#pragma once
+// Write side of a record file, used by the measurement run: creates the file
+// anew, writes and verifies the header, appends records one by one and makes
+// the data durable every 0.5 m of travel, so that a crash or a power loss
+// loses at most the last half metre. Failures are returned, never thrown.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "record/vorl_header.h"
+
+enum class VorlWriteFailure {
+  None,
+  NotOpen,
+  Create,        // the file could not be created (folder gone, parent not a folder, ...)
+  HeaderWrite,   // fewer than 512 header bytes written
+  HeaderVerify,  // the header read back differs from what was written
+  RecordSize,    // the pixels handed in do not fill one record
+  RecordWrite,   // a record was not written whole (disk full, I/O error)
+  Sync,          // fdatasync failed: the data may not be on the disk
+  Close,
+};
+
+class CVorlWriter {
+ public:
+  // Records between two durability points: one every 0.5 m of travel.
+  static constexpr std::int32_t kRefreshDistanceUm = 500000;
+
+  CVorlWriter() = default;
+  virtual ~CVorlWriter();
+  CVorlWriter(const CVorlWriter&) = delete;
+  CVorlWriter& operator=(const CVorlWriter&) = delete;
+
+  // Builds `header`, creates `path` anew and writes the header. On a header
+  // failure the file is closed and removed again. The record size and the
+  // refresh interval come from the header's pixels per line and line step.
+  bool Create(const std::string& path, CVorlHeader& header);
+
+  // Appends one record: the big-endian depth tag (0.01 mm) and the line's
+  // pixels (pixels per line x bytes per pixel). A record that is not written
+  // whole is cut off again, so later records stay on their boundaries.
+  bool AppendRecord(std::int32_t depthTag, std::span<const std::uint8_t> pixels);
+  // Appends a record buffer that already holds its depth tag (RecordSize() bytes).
+  bool AppendRawRecord(std::span<const std::uint8_t> record);
+
+  // Makes everything written so far durable; also done at every refresh point.
+  bool Sync();
+  // Syncs and closes; false when either failed (the file stays).
+  bool Close();
+
+  bool IsOpen() const { return m_fd >= 0; }
+  const std::string& Path() const { return m_path; }
+  int RecordSize() const { return m_recordSize; }
+  int RecordsWritten() const { return m_records; }
+  int RefreshInterval() const { return m_refreshInterval; }
+  VorlWriteFailure Failure() const { return m_failure; }
+  int SystemError() const { return m_systemError; }
+  std::string FailureText() const;
+
+  static void PutDepthTag(std::uint8_t* record, std::int32_t depthTag);
+
+ private:
+  bool Fail(VorlWriteFailure failure, int systemError);
+  bool WriteRecordAt(const std::uint8_t* record);
+
+  int m_fd = -1;
+  std::string m_path;
+  int m_recordSize = 0;
+  int m_records = 0;
+  int m_refreshInterval = 1;
+  int m_sinceRefresh = 0;
+  VorlWriteFailure m_failure = VorlWriteFailure::None;
+  int m_systemError = 0;
+  std::vector<std::uint8_t> m_record;  // sized once at Create; no allocation per record
+};

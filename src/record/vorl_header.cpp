@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/code_page.h"
 #include "record/field_text.h"
 
 namespace {
@@ -45,6 +46,25 @@ double DecimalAt(const VorlHeaderBlock& b, std::size_t offset, std::size_t lengt
   return ParseDecimal(TrimmedAt(b, offset, length));
 }
 
+// The text holder keeps CP932 and UTF-16 in step, so a character that CP932
+// cannot hold (or a lone surrogate) is shown as '?'; the file stays untouched.
+std::u16string Cp932Representable(const std::u16string& text) {
+  std::u16string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t length = 1;
+    if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF)
+      length = 2;
+    const std::u16string_view one(text.data() + i, length);
+    if (Cp932FromUtf16(one))
+      out.append(one);
+    else
+      out.push_back(u'?');
+    i += length - 1;
+  }
+  return out;
+}
+
 void ReadTextField(const VorlHeaderBlock& b, std::size_t offset, std::size_t length, bool utf16,
                    CCnvMbcUni& holder) {
   if (utf16) {
@@ -55,10 +75,9 @@ void ReadTextField(const VorlHeaderBlock& b, std::size_t offset, std::size_t len
       text.push_back(unit);
     }
     while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) text.pop_back();
-    holder.SetUtf16(text);
+    if (!holder.SetUtf16(text)) holder.SetUtf16(Cp932Representable(text));
   } else {
-    const std::string text = Trimmed(b.data() + offset, length);
-    holder.SetText(text.c_str());
+    holder.SetMbc(Trimmed(b.data() + offset, length));
   }
 }
 
@@ -125,9 +144,9 @@ void CVorlHeader::Reset() {
   m_stamp = 0;
   m_versionText = "V6.00";
   for (auto& field : m_shortFields) field.clear();
-  m_jobName.SetText(nullptr);
-  m_holeNumber.SetText(nullptr);
-  m_operatorName.SetText(nullptr);
+  m_jobName.Clear();
+  m_holeNumber.Clear();
+  m_operatorName.Clear();
   m_formatVersion = 600;
   m_recordCount = 0;
   m_usableLines = 0;
@@ -318,19 +337,23 @@ int CVorlHeader::Parse(const VorlHeaderBlock& block, std::int64_t fileSize) {
     StampFromDateTime();
   }
   if (version < 500) {
-    m_jobName.SetText(m_shortJob.c_str());
-    m_holeNumber.SetText(m_shortHole.c_str());
+    m_jobName.SetMbc(m_shortJob);
+    m_holeNumber.SetMbc(m_shortHole);
   }
   ComputeDerived(fileSize);
   return 1;
 }
 
-void CVorlHeader::ComputeDerived(std::int64_t fileSize) {
+void CVorlHeader::ComputeLineStep() {
   // 32-bit arithmetic in the format; wider here so that garbage cannot overflow.
   const std::int64_t step =
       static_cast<std::int64_t>(fieldtext::TruncateToInt32(m_countLengthMm * 100.0)) * m_countsPerLine;
   m_step001mm = fieldtext::ClampToInt32(step);
   m_recordSize = fieldtext::ClampToInt32(static_cast<std::int64_t>(m_pixelsPerLine) * m_bytesPerPixel + 4);
+}
+
+void CVorlHeader::ComputeDerived(std::int64_t fileSize) {
+  ComputeLineStep();
   const std::int64_t dataBytes = fileSize > static_cast<std::int64_t>(kVorlHeaderSize)
                                      ? fileSize - static_cast<std::int64_t>(kVorlHeaderSize)
                                      : 0;

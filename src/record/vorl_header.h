@@ -37,6 +37,9 @@ class CVorlHeader {
   // 0 when not recognised, else 100..999.
   static int DetectVersion(const VorlHeaderBlock& block);
 
+  // Line step (0.01 mm) and record size from the fields, as a new run needs them.
+  void ComputeLineStep();
+
   // Sets the stamp and the marker from the run date and time.
   void StampFromDateTime();
 

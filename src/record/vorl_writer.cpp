@@ -52,6 +52,7 @@ bool CVorlWriter::Create(const std::string& path, CVorlHeader& header) {
       static_cast<std::int64_t>(header.m_pixelsPerLine) * header.m_bytesPerPixel + 4;
   if (header.m_pixelsPerLine <= 0 || header.m_bytesPerPixel <= 0 || recordSize > (1 << 24))
     return Fail(VorlWriteFailure::RecordSize, 0);
+  header.ComputeLineStep();
   header.Build();
 
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -1,0 +1,61 @@
+#include "record/vorl_check.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+#include "vorl_test_files.h"
+
+namespace {
+
+using Status = VorlCheckResult::Status;
+
+TEST(VorlCheck, SoundFileHasNoFindings) {
+  CTempDir dir;
+  const auto path = dir.Path() / "000.vorlx";
+  vorltest::WriteFile(path, vorltest::Header600(), vorltest::Records(300, 1084, 50));
+  const VorlCheckResult result = CheckVorlFile(path.string());
+  EXPECT_EQ(result.status, Status::Sound);
+  EXPECT_TRUE(result.findings.empty());
+}
+
+TEST(VorlCheck, TrailingPartialRecordIsReportedWithItsSize) {
+  CTempDir dir;
+  const auto path = dir.Path() / "001.vorlx";
+  vorltest::WriteFile(path, vorltest::Header600(), vorltest::Records(3, 1084, 50), 700);
+  const VorlCheckResult result = CheckVorlFile(path.string());
+  EXPECT_EQ(result.status, Status::Problem);
+  EXPECT_EQ(result.trailingBytes, 700);
+  ASSERT_EQ(result.findings.size(), 1u);
+  EXPECT_NE(result.findings[0].find("700 bytes"), std::string::npos);
+}
+
+TEST(VorlCheck, DepthTagGapsAreCountedFromTheFirst) {
+  CTempDir dir;
+  const auto path = dir.Path() / "002.vorlx";
+  vorltest::Block data = vorltest::Records(600, 1084, 50);
+  vorltest::PutTag(data, 0, 10);           // does not start at 0
+  vorltest::PutTag(data, 1084 * 300, 1);   // breaks the rule at 300 and 301
+  vorltest::PutTag(data, 1084 * 599, 0);   // and at the last record
+  vorltest::WriteFile(path, vorltest::Header600(), data);
+  const VorlCheckResult result = CheckVorlFile(path.string());
+  EXPECT_EQ(result.status, Status::Problem);
+  EXPECT_EQ(result.firstTag, 10);
+  EXPECT_EQ(result.firstGapIndex, 1);  // 10 + 50 != 50
+  EXPECT_EQ(result.gapCount, 4);
+  EXPECT_EQ(result.findings.size(), 2u);
+}
+
+TEST(VorlCheck, UnrecognisedHeaderIsAProblemAndAMissingFileUnreadable) {
+  CTempDir dir;
+  const auto bad = dir.Path() / "bad.vorlx";
+  vorltest::WriteFile(bad, vorltest::Block(512, 0x41));
+  const VorlCheckResult result = CheckVorlFile(bad.string());
+  EXPECT_EQ(result.status, Status::Problem);
+  ASSERT_EQ(result.findings.size(), 1u);
+  EXPECT_NE(result.findings[0].find("not recognised"), std::string::npos);
+
+  EXPECT_EQ(CheckVorlFile((dir.Path() / "none.vorlx").string()).status, Status::Unreadable);
+  EXPECT_EQ(CheckVorlFile(dir.Path().string()).status, Status::Unreadable);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include "app/karvo_app.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include "app/about_dlg.h"
+#include "app/karvo_doc.h"
+#include "app/main_frame.h"
+#include "app/posted_command.h"
+#include "screen/karvo_view.h"
+#include "widgets/font_store.h"
+
+namespace {
+CKarvoApp* g_app = nullptr;
+}
+
+CKarvoApp::CKarvoApp() {
+  g_app = this;
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppUserModelId));
+}
+
+CKarvoApp::~CKarvoApp() {
+  // The frame goes first: its destroy path may still ask for the document.
+  m_frame.reset();
+  m_ownedDocument.reset();
+  if (g_app == this) g_app = nullptr;
+}
+
+CKarvoApp* CKarvoApp::Instance() { return g_app; }
+
+CKarvoView* CKarvoApp::View() const { return m_frame ? m_frame->View() : nullptr; }
+
+bool CKarvoApp::InitInstance(const std::vector<std::string>& args) {
+  // Settings live under "OstrelApps" / "Karvo".
+  QCoreApplication::setOrganizationName(QStringLiteral("OstrelApps"));
+  QCoreApplication::setApplicationName(QStringLiteral("Karvo"));
+  CFontStore::InstallFaceSubstitutions();
+
+  m_appDir.Init(true, 0, "OstrelApps", "KarvoUnit");
+
+  m_commandLine.Parse(args);
+  m_developerMode = m_commandLine.DeveloperFlag();
+  m_maintenanceMode = m_commandLine.MaintenanceFlag();
+
+  if (!ProcessShellCommand()) return false;
+
+  m_frame->hide();
+  m_frame->update();
+  PostCommand(m_frame.get(), ID_APM_APP_STARTUP);
+  return true;
+}
+
+// The new-document command: document (settings loaded), frame, view. File
+// names on the command line do not open anything; the document is settings only.
+bool CKarvoApp::ProcessShellCommand() {
+  m_ownedDocument = std::make_unique<CKarvoDoc>(m_appDir.DocumentsFolder());
+  SetDocument(m_ownedDocument.get());
+  if (!m_ownedDocument->OnNewDocument()) return false;
+
+  m_frame = std::make_unique<CMainFrame>(m_document);
+  if (!m_frame->Create()) {
+    m_frame.reset();
+    return false;
+  }
+  m_frame->SetView(new CKarvoView(m_document));
+  return true;
+}
+
+int CKarvoApp::ExitInstance() { return 0; }
+
+bool CKarvoApp::OnCommand(CommandId command) {
+  switch (command) {
+    case ID_APP_EXIT:
+      OnAppExit();
+      return true;
+    case ID_APP_ABOUT:
+      OnAppAbout();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CKarvoApp::OnAppExit() {
+  if (m_frame) m_frame->close();
+}
+
+void CKarvoApp::OnAppAbout() {
+  CAboutDlg dialog(m_frame.get());
+  dialog.exec();
+}
+
+bool CKarvoApp::event(QEvent* event) {
+  if (event->type() == CCommandEvent::EventType()) {
+    OnCommand(static_cast<CCommandEvent*>(event)->Command());
+    return true;
+  }
+  return QObject::event(event);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The settings document: the few display preferences and the record folder,
+// loaded once at start-up from the per-user settings and written only when
+// a dialog asks for it. It never reads or writes a file of its own.
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/color_ref.h"
+
+class QSettings;
+
+// The "ApOpt" values the scan setup dialog edits and saves as one record.
+struct SApOpt {
+  std::int32_t spdWarnLvl = 80;
+  std::int32_t reserved = 0;
+  ColorRef splLnColor = 0x0000FFFF;
+  std::int32_t splLnThick = 3;
+  std::int32_t splMoveStep = 5;
+  std::int32_t splSizeStep = 5;
+  bool operator==(const SApOpt&) const = default;
+};
+
+class CKarvoDoc {
+ public:
+  // documentsFolder stands in for an empty record folder.
+  explicit CKarvoDoc(std::string documentsFolder = {});
+  virtual ~CKarvoDoc() = default;
+  CKarvoDoc(const CKarvoDoc&) = delete;
+  CKarvoDoc& operator=(const CKarvoDoc&) = delete;
+
+  // The new-document hook: clears the reserved word and loads every value.
+  bool OnNewDocument();
+  void LoadSettings();
+  // Copies the record in and writes the five "ApOpt" values; the record
+  // folder and "DispWid" are left alone. False when the store cannot be written.
+  bool SaveSettings(const SApOpt& values);
+
+  const SApOpt& ApOpt() const { return m_apOpt; }
+  std::int32_t SpdWarnLvl() const { return m_apOpt.spdWarnLvl; }
+  ColorRef SplLnColor() const { return m_apOpt.splLnColor; }
+  std::int32_t SplLnThick() const { return m_apOpt.splLnThick; }
+  std::int32_t SplMoveStep() const { return m_apOpt.splMoveStep; }
+  std::int32_t SplSizeStep() const { return m_apOpt.splSizeStep; }
+
+  // Record folder, UTF-8, with a trailing '/'.
+  const std::string& SaveFolder() const { return m_saveFolder; }
+  // Keeps the folder and writes "Param/SaveFolder"; false when the store cannot be written.
+  bool WriteSaveFolder(const std::string& folder);
+
+  // "ApOpt/DispWid", read and written by the main frame's display check.
+  std::int32_t ReadDispWid() const;
+  bool WriteDispWid(std::int32_t logicalWidth);
+
+  // Where the settings live: QSettings("OstrelApps", "Karvo").
+  static std::unique_ptr<QSettings> OpenSettings();
+
+ private:
+  std::string m_documentsFolder;
+  SApOpt m_apOpt;
+  std::string m_saveFolder;
+};

@@ -1,0 +1,35 @@
+#include "widgets/solo_crt_bitmap.h"
+
+bool CSoloCrtBitmap::CreateSurface(int width, int height) {
+  if (width <= 0 || height <= 0) return false;
+  QImage image(width, height, QImage::Format_RGB32);
+  if (image.isNull()) return false;
+  image.fill(Qt::black);
+  return Adopt(std::move(image));
+}
+
+bool CSoloCrtBitmap::Adopt(QImage image) {
+  if (image.isNull()) return false;
+  m_image = std::move(image);
+  m_width = m_image.width();
+  m_height = m_image.height();
+  return true;
+}
+
+void CSoloCrtBitmap::Release() {
+  m_image = QImage();
+  m_width = 0;
+  m_height = 0;
+}
+
+bool CSoloCrtBitmap::CopyTo(QPainter& target, QPoint at) const {
+  if (!Exists()) return false;
+  target.drawImage(at, m_image);
+  return true;
+}
+
+bool CSoloCrtBitmap::CopyTo(QPainter& target, QPoint at, const QRect& source) const {
+  if (!Exists()) return false;
+  target.drawImage(at, m_image, source);
+  return true;
+}

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+#include <cstdlib>
+#include <vector>
+
+#include "app/accelerator_table.h"
+#include "app/exit_app_dlg.h"
+#include "app/karvo_app.h"
+#include "app/karvo_doc.h"
+#include "app/main_frame.h"
+#include "app/posted_command.h"
+#include "screen/karvo_view.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// ---- key table 128 ----
+
+struct KeyCase {
+  const char* name;
+  int key;
+  Qt::KeyboardModifiers modifiers;
+  std::optional<CommandId> command;
+};
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class MainFrameKeys : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(MainFrameKeys, TranslateToCommandNumbers) {
+  const KeyCase& c = GetParam();
+  EXPECT_EQ(CAcceleratorTable::MainFrame().Translate(c.key, c.modifiers), c.command);
+}
+
+const Qt::KeyboardModifiers kNone = Qt::NoModifier;
+INSTANTIATE_TEST_SUITE_P(
+    Table128, MainFrameKeys,
+    testing::Values(KeyCase{"Up", Qt::Key_Up, kNone, 32797}, KeyCase{"Down", Qt::Key_Down, kNone, 32798},
+                    KeyCase{"PageUp", Qt::Key_PageUp, kNone, 32801},
+                    KeyCase{"PageDown", Qt::Key_PageDown, kNone, 32802},
+                    KeyCase{"Space", Qt::Key_Space, kNone, 32825},
+                    KeyCase{"Return", Qt::Key_Return, kNone, 32820},
+                    KeyCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, 32820},
+                    KeyCase{"Esc", Qt::Key_Escape, kNone, 32806}, KeyCase{"F5", Qt::Key_F5, kNone, 32789},
+                    KeyCase{"F6", Qt::Key_F6, kNone, 32790}, KeyCase{"F9", Qt::Key_F9, kNone, 32793},
+                    KeyCase{"F10", Qt::Key_F10, kNone, 32794},
+                    KeyCase{"ShiftF12", Qt::Key_F12, Qt::ShiftModifier, 32796},
+                    KeyCase{"F1IsSetupButton", Qt::Key_F1, kNone, 1024},
+                    KeyCase{"F3IsViewRunButton", Qt::Key_F3, kNone, 1033},
+                    KeyCase{"F8IsStartButton", Qt::Key_F8, kNone, 1026},
+                    KeyCase{"F12AloneNothing", Qt::Key_F12, kNone, std::nullopt},
+                    KeyCase{"ShiftF5Nothing", Qt::Key_F5, Qt::ShiftModifier, std::nullopt},
+                    KeyCase{"CtrlUpNothing", Qt::Key_Up, Qt::ControlModifier, std::nullopt},
+                    KeyCase{"KeypadUpCounts", Qt::Key_Up, Qt::KeypadModifier, 32797},
+                    KeyCase{"F2NotInTable", Qt::Key_F2, kNone, std::nullopt},
+                    KeyCase{"LeftNotInTable", Qt::Key_Left, kNone, std::nullopt},
+                    KeyCase{"Digit1NotLoaded", Qt::Key_1, kNone, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- frame, view and routing ----
+
+class CRecordingView : public CKarvoView {
+ public:
+  using CKarvoView::CKarvoView;
+  std::vector<CommandId> seen;
+  bool handleAll = true;
+  bool OnCommand(CommandId command) override {
+    seen.push_back(command);
+    if (handleAll) return true;
+    return CKarvoView::OnCommand(command);
+  }
+};
+
+class CRecordingFrame : public CMainFrame {
+ public:
+  using CMainFrame::CMainFrame;
+  std::vector<CommandId> seen;
+
+ protected:
+  bool OnCommand(CommandId command) override {
+    seen.push_back(command);
+    return CMainFrame::OnCommand(command);
+  }
+};
+
+void Deliver() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+}
+
+TEST(MainFrame, PostedCommandsReachTheViewFirstInOrder) {
+  CRecordingFrame frame(nullptr);
+  auto* view = new CRecordingView(nullptr);
+  frame.SetView(view);
+  PostCommand(&frame, ID_APKEY_F5);
+  PostCommand(&frame, ID_APM_UPD_VIEW);
+  PostCommand(&frame, IDC_BTN_MSR_START);
+  EXPECT_TRUE(view->seen.empty());
+  Deliver();
+  EXPECT_EQ(view->seen, (std::vector<CommandId>{ID_APKEY_F5, ID_APM_UPD_VIEW, IDC_BTN_MSR_START}));
+  EXPECT_TRUE(frame.seen.empty());
+}
+
+TEST(MainFrame, CommandsTheViewLeavesGoToTheFrame) {
+  CRecordingFrame frame(nullptr);
+  auto* view = new CRecordingView(nullptr);
+  view->handleAll = false;
+  frame.SetView(view);
+  PostCommand(&frame, ID_APM_UPD_USBDEVICE);
+  Deliver();
+  EXPECT_EQ(view->seen, std::vector<CommandId>{ID_APM_UPD_USBDEVICE});
+  EXPECT_EQ(frame.seen, std::vector<CommandId>{ID_APM_UPD_USBDEVICE});
+}
+
+TEST(MainFrame, KeysOfTheActiveFrameBecomeCommandsBeforeTheFocusedControl) {
+  CMainFrame frame(nullptr);
+  auto* view = new CRecordingView(nullptr);
+  auto* edit = new QLineEdit(view);
+  frame.SetView(view);
+  frame.show();
+  QApplication::setActiveWindow(&frame);
+  ASSERT_TRUE(frame.isActiveWindow());
+  edit->setFocus();
+
+  QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+  QApplication::sendEvent(edit, &f5);
+  QKeyEvent shiftF12(QEvent::KeyPress, Qt::Key_F12, Qt::ShiftModifier);
+  QApplication::sendEvent(edit, &shiftF12);
+  QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  QApplication::sendEvent(edit, &letter);
+
+  EXPECT_EQ(view->seen, (std::vector<CommandId>{ID_APKEY_F5, ID_APKEY_F12}));
+  EXPECT_EQ(edit->text(), "a");
+
+  // Keys for another window (a dialog) are not the frame's.
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
+  QApplication::sendEvent(&other, &f6);
+  EXPECT_EQ(view->seen.size(), 2u);
+}
+
+// ---- exit path ----
+
+class ExitPath : public testing::Test {
+ protected:
+  CTempDir m_dir;
+  std::unique_ptr<CKarvoApp> m_app;
+  void SetUp() override {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(m_dir.Folder() + "config"));
+    setenv("XDG_DATA_HOME", (m_dir.Folder() + "data").c_str(), 1);
+    m_app = std::make_unique<CKarvoApp>();
+  }
+  void TearDown() override {
+    m_app.reset();
+    unsetenv("XDG_DATA_HOME");
+  }
+};
+
+TEST_F(ExitPath, InitialisationCreatesDocFrameViewAndPostsStartup) {
+  ASSERT_TRUE(m_app->InitInstance({"/m::qwel", "run01.vorlx"}));
+  EXPECT_EQ(m_app->MaintenanceMode(), 1);
+  EXPECT_EQ(m_app->DeveloperMode(), 0);
+  EXPECT_EQ(m_app->CommandLine().FileName(), "run01.vorlx");
+  ASSERT_NE(m_app->Document(), nullptr);
+  EXPECT_EQ(m_app->Document()->SaveFolder(), m_app->AppDir().DocumentsFolder());
+  ASSERT_NE(m_app->MainFrame(), nullptr);
+  ASSERT_NE(m_app->View(), nullptr);
+  EXPECT_EQ(m_app->View()->MaintenanceMode(), 1);
+  EXPECT_EQ(m_app->View()->Document(), m_app->Document());
+  EXPECT_TRUE(m_app->AppDir().DataFolderReady());
+  // Hidden until the start-up command is handled.
+  EXPECT_FALSE(m_app->MainFrame()->isVisible());
+  EXPECT_FALSE(m_app->View()->WindowPlaced());
+  Deliver();
+  EXPECT_TRUE(m_app->MainFrame()->isVisible());
+  EXPECT_TRUE(m_app->View()->WindowPlaced());
+}
+
+TEST_F(ExitPath, EscAsksAndNoKeepsTheProgram) {
+  ASSERT_TRUE(m_app->InitInstance({}));
+  Deliver();
+  int asked = 0;
+  m_app->View()->SetExitConfirmation([&](QWidget*) { return ++asked, false; });
+  PostCommand(m_app->MainFrame(), ID_APM_ESC_KEY_DOWN);
+  Deliver();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(m_app->MainFrame()->isVisible());
+}
+
+TEST_F(ExitPath, EscAndYesCloseTheFrame) {
+  ASSERT_TRUE(m_app->InitInstance({}));
+  Deliver();
+  m_app->View()->SetExitConfirmation([](QWidget*) { return true; });
+  PostCommand(m_app->MainFrame(), ID_APM_ESC_KEY_DOWN);
+  Deliver();
+  EXPECT_FALSE(m_app->MainFrame()->isVisible());
+}
+
+TEST_F(ExitPath, ExitButtonClosesWithoutAsking) {
+  ASSERT_TRUE(m_app->InitInstance({"-dbg:up"}));
+  Deliver();
+  EXPECT_EQ(m_app->View()->DeveloperMode(), 1);
+  int asked = 0;
+  m_app->View()->SetExitConfirmation([&](QWidget*) { return ++asked, true; });
+  PostCommand(m_app->View(), IDC_BTN_APP_EXIT);
+  Deliver();
+  EXPECT_EQ(asked, 0);
+  EXPECT_FALSE(m_app->MainFrame()->isVisible());
+}
+
+TEST(ExitAppDlg, CaptionTextsAndButtons) {
+  CExitAppDlg dialog;
+  EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("終了確認"));
+  QStringList texts;
+  for (auto* label : dialog.findChildren<QLabel*>()) texts << label->text();
+  EXPECT_EQ(texts, (QStringList{QString::fromUtf8("計測プログラムを終了します。"),
+                                QString::fromUtf8("よろしいですか？")}));
+  auto* yes = dialog.findChild<QPushButton*>("IDOK");
+  auto* no = dialog.findChild<QPushButton*>("IDCANCEL");
+  ASSERT_TRUE(yes && no);
+  EXPECT_EQ(yes->text(), QString::fromUtf8("はい(&Y)"));
+  EXPECT_EQ(no->text(), QString::fromUtf8("いいえ(&N)"));
+  EXPECT_TRUE(yes->isDefault());
+}
+
+TEST(ExitAppDlg, ConfirmReportsTheButtonPressed) {
+  for (const char* button : {"IDOK", "IDCANCEL"}) {
+    QTimer::singleShot(0, [button] {
+      auto* dialog = qobject_cast<CExitAppDlg*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      dialog->findChild<QPushButton*>(button)->click();
+    });
+    EXPECT_EQ(CExitAppDlg::Confirm(nullptr), std::string(button) == "IDOK") << button;
+  }
+}
+
+}  // namespace

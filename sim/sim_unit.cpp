@@ -81,18 +81,19 @@ void CSimUnit::Protocol(const char* what) {
 // ---- control endpoint ------------------------------------------------------
 
 bool CSimUnit::Control(std::uint8_t request, std::uint8_t reply[2]) {
+  m_lastFailure = ESimFailure::None;
   Advance();
-  if (m_faults.unplugged) return false;
+  if (m_faults.unplugged) return Fail(ESimFailure::Gone);
   ++m_requestCount[request];
   // A new request abandons whatever the previous one still expected.
   m_expectCode = 0;
   m_expectLength = 0;
   m_expectCapture = false;
   m_replyLength = 0;
-  if (m_faults.control.timeout.Fire()) return false;
+  if (m_faults.control.timeout.Fire()) return Fail(ESimFailure::Timeout);
   if (!KnownRequest(request)) {
     Protocol("unknown request code");
-    return false;  // the firmware stalls requests it does not know
+    return Fail(ESimFailure::Stall);  // the firmware stalls requests it does not know
   }
 
   std::uint16_t ack = kAccepted;
@@ -202,18 +203,19 @@ std::uint8_t CSimUnit::WinchStatusByte() const {
 
 bool CSimUnit::BulkOut(std::uint8_t ep, const std::uint8_t* data, std::size_t len) {
   m_lastOutAccepted = 0;
+  m_lastFailure = ESimFailure::None;
   Advance();
-  if (m_faults.unplugged) return false;
+  if (m_faults.unplugged) return Fail(ESimFailure::Gone);
   if (ep != 0x01) {
     Protocol("write to an endpoint the firmware does not read");
-    if (ep != 0x02 && ep != 0x04) return false;
+    if (ep != 0x02 && ep != 0x04) return Fail(ESimFailure::Stall);
     m_lastOutAccepted = len;
     return true;
   }
   if (m_faults.out01.timeout.Fire()) {
     m_expectCode = 0;
     m_expectCapture = false;
-    return false;
+    return Fail(ESimFailure::Timeout);
   }
   if (m_faults.out01.shortTransfer.Fire()) len /= 2;
   m_lastOutAccepted = len;
@@ -355,14 +357,17 @@ void CSimUnit::SetSampleCircle(const std::array<std::uint16_t, 6>& circle) {
 
 bool CSimUnit::BulkIn(std::uint8_t ep, std::uint8_t* data, std::size_t len, std::size_t& received) {
   received = 0;
+  m_lastFailure = ESimFailure::None;
   Advance();
-  if (m_faults.unplugged) return false;
+  if (m_faults.unplugged) return Fail(ESimFailure::Gone);
+  if (ep == 0x88) return Fail(ESimFailure::Timeout);  // never has data
   CSimEndpointFaults* faults = m_faults.ForEndpoint(ep);
-  if (faults == nullptr) return false;  // 0x88 never has data: the read times out
+  if (faults == nullptr || ep == 0x01) return Fail(ESimFailure::Stall);
   if (ep == 0x81) {
+    // Nothing to answer: the unit NAKs until the host gives up.
     if (m_replyLength == 0 || faults->timeout.Fire()) {
       m_replyLength = 0;
-      return false;
+      return Fail(ESimFailure::Timeout);
     }
     std::size_t n = std::min(len, m_replyLength);
     if (faults->shortTransfer.Fire()) n /= 2;
@@ -371,10 +376,9 @@ bool CSimUnit::BulkIn(std::uint8_t ep, std::uint8_t* data, std::size_t len, std:
     received = n;
     return true;
   }
-  if (ep != 0x86) return false;
   const EIn86 pending = m_in86;
   m_in86 = EIn86::None;
-  if (pending == EIn86::None || faults->timeout.Fire()) return false;
+  if (pending == EIn86::None || faults->timeout.Fire()) return Fail(ESimFailure::Timeout);
   const bool shortened = faults->shortTransfer.Fire();
   if (pending == EIn86::Status) {
     const std::size_t size = BuildStatus();

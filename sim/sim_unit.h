@@ -34,6 +34,9 @@ struct CSimCaptureRequest {
   std::uint8_t position = 0;  // 2 first piece, 1 middle, 0 last
 };
 
+// Why the last transfer failed: a real host waits the whole time-out only for Timeout.
+enum class ESimFailure : std::uint8_t { None, Timeout, Stall, Gone };
+
 class CSimUnit {
  public:
   static constexpr std::uint16_t kVendorId = 0x1F1F;
@@ -61,6 +64,7 @@ class CSimUnit {
   void ResetPipe(std::uint8_t ep);
   // Bytes the last BulkOut really took (fewer than offered when it came back short).
   std::size_t LastOutAccepted() const { return m_lastOutAccepted; }
+  ESimFailure LastFailure() const { return m_lastFailure; }
   // Runs the physics up to the clock's time.
   void Advance();
   // Milliseconds since the unit started.
@@ -116,6 +120,10 @@ class CSimUnit {
   enum class EIn86 { None, Status, Capture };
 
   void Protocol(const char* what);
+  bool Fail(ESimFailure why) {
+    m_lastFailure = why;
+    return false;
+  }
   void Record(std::uint8_t code, const std::uint8_t* data, std::size_t len, std::uint16_t ack);
   void CompleteRecord(const std::uint8_t* data, std::size_t len, std::uint16_t reply);
   bool AcceptCaptureRequest(const std::uint8_t* data, std::size_t len);
@@ -143,6 +151,7 @@ class CSimUnit {
   std::uint8_t m_expectCode = 0;     // command whose data block is due on 0x01
   std::size_t m_expectLength = 0;
   std::size_t m_lastOutAccepted = 0;
+  ESimFailure m_lastFailure = ESimFailure::None;
   bool m_expectCapture = false;      // a capture request is due on 0x01
   std::array<std::uint8_t, 18> m_reply{};
   std::size_t m_replyLength = 0;     // reply due on 0x81 (0: none)

@@ -83,14 +83,21 @@ void CSimUsbPort::Notify(ESimOp op, std::uint8_t code, std::size_t length, std::
   m_observer->OnTransfer(t);
 }
 
+void CSimUsbPort::AfterTransfer(bool ok) {
+  if (!ok && UnitHandleUsable() && m_unit.LastFailure() == ESimFailure::Timeout && m_timeoutWait)
+    m_timeoutWait(kTimeoutMs);
+}
+
 bool CSimUsbPort::VendorRequest(std::uint8_t code, std::uint8_t reply[2]) {
   const bool ok = UnitHandleUsable() && m_unit.Control(code, reply);
+  AfterTransfer(ok);
   Notify(ESimOp::Control, code, 2, ok ? 2 : 0, ok, reply);
   return ok;
 }
 
 bool CSimUsbPort::BulkWrite(std::uint8_t endpoint, const std::uint8_t* data, std::size_t length) {
   const bool ok = UnitHandleUsable() && m_unit.BulkOut(endpoint, data, length);
+  AfterTransfer(ok);
   Notify(ESimOp::Out, endpoint, length, ok ? m_unit.LastOutAccepted() : 0, ok, data);
   return ok;
 }
@@ -100,6 +107,7 @@ bool CSimUsbPort::BulkRead(std::uint8_t endpoint, std::uint8_t* data, std::size_
   received = 0;
   const bool ok = UnitHandleUsable() && m_unit.BulkIn(endpoint, data, length, received);
   if (!ok) received = 0;
+  AfterTransfer(ok);
   Notify(ESimOp::In, endpoint, length, received, ok, data);
   return ok;
 }

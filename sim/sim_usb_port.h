@@ -30,6 +30,10 @@ class CSimUsbPort final : public IUsbPort {
   void SetHotplugHandler(std::function<void(bool arrived)> handler) { m_hotplug = std::move(handler); }
   // Sees every transfer; nullptr to stop.
   void SetObserver(ISimTransferObserver* observer) { m_observer = observer; }
+  // Called with the time-out (500 ms) whenever a transfer fails by timing out,
+  // so a test can move its fake clock as a real blocking transfer would.
+  void SetTimeoutWait(std::function<void(std::uint32_t ms)> wait) { m_timeoutWait = std::move(wait); }
+  static constexpr std::uint32_t kTimeoutMs = 500;
   CSimUnit& Unit() { return m_unit; }
   int OpenCount() const { return m_openCount; }
 
@@ -50,12 +54,14 @@ class CSimUsbPort final : public IUsbPort {
   // The devices present now (the unit's entry left out while unplugged).
   const CSimDeviceId* Present(int index) const;
   bool UnitHandleUsable() const;
+  void AfterTransfer(bool ok);
   void Notify(ESimOp op, std::uint8_t code, std::size_t length, std::size_t moved, bool ok,
               const std::uint8_t* data);
 
   CSimUnit& m_unit;
   std::vector<CSimDeviceId> m_devices;
   std::function<void(bool)> m_hotplug;
+  std::function<void(std::uint32_t)> m_timeoutWait;
   ISimTransferObserver* m_observer = nullptr;
   bool m_open = false;
   bool m_openIsUnit = false;

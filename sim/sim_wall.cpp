@@ -7,7 +7,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr std::int64_t kLayerRows = 1000;     // 250 mm nominal layer
-constexpr std::int64_t kFractureRows = 4000;  // two fractures per metre
+constexpr std::int64_t kFractureRows = 1000;  // two fractures per 250 mm
 constexpr std::int64_t kDecimetreRows = 400;
 
 std::uint32_t Hash(std::uint64_t x) {
@@ -67,7 +67,7 @@ CSimWall::CSimWall() {
 }
 
 void CSimWall::RenderRow(std::int64_t row, std::uint32_t* out) const {
-  // Layers: boundaries dip with an amplitude of up to 8 mm.
+  // Layers: boundaries dip with an amplitude of 2 to 27 mm.
   const std::int64_t layer = FloorDiv(row, kLayerRows);
   struct Fracture {
     double centre, amplitude, halfWidth;
@@ -81,7 +81,7 @@ void CSimWall::RenderRow(std::int64_t row, std::uint32_t* out) const {
       const std::uint32_t h = Hash(static_cast<std::uint64_t>(s) * 2 + k + 0x5151);
       Fracture f;
       f.centre = static_cast<double>(s * kFractureRows + (h % kFractureRows));
-      f.amplitude = 20.0 + (h >> 12) % 140;  // 5 to 40 mm
+      f.amplitude = 12.0 + (h >> 12) % 190;  // 3 to 50 mm: dips up to about 70 degrees
       f.halfWidth = 2.0 + (h >> 20) % 5;
       f.phase = static_cast<int>((h >> 8) % kColumns);
       if (std::abs(static_cast<double>(row) - f.centre) <= f.amplitude + f.halfWidth)
@@ -91,14 +91,14 @@ void CSimWall::RenderRow(std::int64_t row, std::uint32_t* out) const {
   const std::uint32_t dipHere = Hash(static_cast<std::uint64_t>(layer) + 77);
   const std::uint32_t dipNext = Hash(static_cast<std::uint64_t>(layer + 1) + 77);
   const double boundaryRow = static_cast<double>((layer + 1) * kLayerRows);
-  const double dipAmp = 4.0 + dipNext % 28;
+  const double dipAmp = 8.0 + dipNext % 100;
   const int dipPhase = static_cast<int>((dipNext >> 8) % kColumns);
   const Rgb here = kRock[dipHere % 8];
   const Rgb next = kRock[dipNext % 8];
   const Rgb prevRock = kRock[Hash(static_cast<std::uint64_t>(layer - 1) + 77) % 8];
   const std::uint32_t dipPrev = dipHere;
   const double prevBoundary = static_cast<double>(layer * kLayerRows);
-  const double prevAmp = 4.0 + dipPrev % 28;
+  const double prevAmp = 8.0 + dipPrev % 100;
   const int prevPhase = static_cast<int>((dipPrev >> 8) % kColumns);
 
   const std::int64_t decimetre = FloorDiv(row, kDecimetreRows);

@@ -115,6 +115,23 @@ TEST_F(SimPort, ObserverSeesEveryTransferWithItsBytes) {
   EXPECT_EQ(recorder.entries[4].code, 0x86);
 }
 
+TEST_F(SimPort, OnlyTimeOutsCostTheTimeOut) {
+  std::vector<std::uint32_t> waits;
+  port.SetTimeoutWait([&](std::uint32_t ms) { waits.push_back(ms); });
+  ASSERT_TRUE(port.Open(0));
+  std::uint8_t buf[2];
+  std::size_t got = 0;
+  EXPECT_FALSE(port.BulkRead(0x81, buf, 2, got));  // nothing to answer: NAK until the time-out
+  EXPECT_EQ(unit.LastFailure(), ESimFailure::Timeout);
+  EXPECT_FALSE(port.VendorRequest(0x55, buf));      // stalled at once
+  EXPECT_EQ(unit.LastFailure(), ESimFailure::Stall);
+  unit.Faults().control.timeout.Next(1);
+  EXPECT_FALSE(port.VendorRequest(0x12, buf));
+  port.Unplug();
+  EXPECT_FALSE(port.VendorRequest(0x12, buf));      // gone: fails at once
+  EXPECT_EQ(waits, (std::vector<std::uint32_t>{500, 500}));
+}
+
 TEST(SimTraceFormat, Lines) {
   const std::uint8_t ack[2] = {0x00, 0x01};
   std::vector<std::uint8_t> big(65208);

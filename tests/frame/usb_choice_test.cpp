@@ -1,0 +1,46 @@
+#include "app/usb_choice.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ChoiceCase {
+  const char* name;
+  std::vector<std::string> args;
+  bool ok;
+  bool simulated;
+  std::string trace;
+  std::vector<std::string> rest;
+};
+
+class UsbChoiceCases : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(UsbChoiceCases, TakesOnlyItsOwnOptions) {
+  const ChoiceCase& c = GetParam();
+  std::vector<std::string> args = c.args;
+  SUsbChoice choice;
+  std::string error;
+  ASSERT_EQ(TakeUsbChoice(args, choice, error), c.ok) << error;
+  if (!c.ok) {
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(args, c.args) << "arguments untouched on error";
+    return;
+  }
+  EXPECT_EQ(choice.simulated, c.simulated);
+  EXPECT_EQ(choice.traceFile, c.trace);
+  EXPECT_EQ(args, c.rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Args, UsbChoiceCases,
+    ::testing::Values(
+        ChoiceCase{"none", {"/m::qwel"}, true, false, "", {"/m::qwel"}},
+        ChoiceCase{"sim", {"--sim", "-dbg:up"}, true, true, "", {"-dbg:up"}},
+        ChoiceCase{"trace", {"--sim", "--sim-trace", "t.jsonl"}, true, true, "t.jsonl", {}},
+        ChoiceCase{"trace_equals", {"--sim-trace=a b.jsonl", "--sim"}, true, true, "a b.jsonl", {}},
+        ChoiceCase{"trace_without_file", {"--sim", "--sim-trace"}, false, false, "", {}},
+        ChoiceCase{"trace_empty_equals", {"--sim", "--sim-trace="}, false, false, "", {}},
+        ChoiceCase{"trace_without_sim", {"--sim-trace", "t.jsonl"}, false, false, "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

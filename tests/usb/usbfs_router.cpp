@@ -271,7 +271,8 @@ bool CUmockdevBed::Ioctl(Device& device, UMockdevIoctlClient* client) {
           urb->actual_length = static_cast<int>(received > length ? length : received);
         } else {
           answered = device.unit->BulkOut(urb->endpoint, bytes, length);
-          urb->actual_length = answered ? static_cast<int>(length) : 0;
+          const std::size_t taken = answered ? device.unit->LastOutAccepted(length) : 0;
+          urb->actual_length = static_cast<int>(taken > length ? length : taken);
         }
       } else {
         held.status = -EINVAL;

@@ -27,6 +27,8 @@ class IUnitSide {
   virtual bool BulkIn(std::uint8_t endpoint, std::uint8_t* data, std::size_t length,
                       std::size_t& received) = 0;
   virtual void ResetPipe(std::uint8_t endpoint) = 0;
+  // Bytes the last BulkOut really took (a short write takes fewer).
+  virtual std::size_t LastOutAccepted(std::size_t offered) const { return offered; }
 };
 
 // Adapts any class with those four operations (the simulated unit).
@@ -42,6 +44,12 @@ class CUnitSideOf final : public IUnitSide {
     return m_unit.BulkIn(ep, d, n, got);
   }
   void ResetPipe(std::uint8_t ep) override { m_unit.ResetPipe(ep); }
+  std::size_t LastOutAccepted(std::size_t offered) const override {
+    if constexpr (requires(const Unit& u) { u.LastOutAccepted(); })
+      return m_unit.LastOutAccepted();
+    else
+      return offered;
+  }
 
  private:
   Unit& m_unit;

@@ -170,8 +170,11 @@ TEST_F(InitTest, StepsCEAndFAreSkippedAfterThreeFailures) {
     EXPECT_TRUE(local.link.statusReadingEnabled);
     EXPECT_EQ(localLog.CountRequests(c.code), 3);
     // The other optional steps still ran once each.
-    for (std::uint8_t other : {0x1C, 0x88, 0x81})
-      if (other != c.code) EXPECT_EQ(localLog.CountRequests(other), 1) << int(other);
+    for (std::uint8_t other : {0x1C, 0x88, 0x81}) {
+      if (other != c.code) {
+        EXPECT_EQ(localLog.CountRequests(other), 1) << int(other);
+      }
+    }
   }
 }
 

@@ -62,6 +62,8 @@ struct CSimFaults {
   // Lines produced faster than the host reads them: the next status read during
   // a measurement finds this many extra new lines (then it falls back to 0).
   int lineBurst = 0;
+  // The same on every status read during a measurement, until set back to 0.
+  int lineFlood = 0;
 
   // Faults of an endpoint address (0 = control); nullptr for an unused endpoint.
   CSimEndpointFaults* ForEndpoint(std::uint8_t ep) {

@@ -58,7 +58,10 @@ CSimUnit::CSimUnit(const IClock& clock)
 
 CSimUnit::~CSimUnit() = default;
 
-std::uint64_t CSimUnit::ElapsedMs() const { return m_clock.NowMs() - m_startMs; }
+std::uint64_t CSimUnit::ElapsedMs() const {
+  const std::uint64_t now = m_clock.NowMs();
+  return now > m_startMs ? now - m_startMs : 0;
+}
 
 void CSimUnit::Advance() {
   const std::uint64_t now = m_clock.NowMs();
@@ -439,10 +442,11 @@ std::size_t CSimUnit::BuildStatus() {
   if (!m_faults.frozenHeartbeat || m_heartbeat == 0) {
     if (++m_heartbeat == 0) m_heartbeat = 1;
   }
-  if (m_measuring && m_faults.lineBurst > 0) {
-    const int burst = m_faults.lineBurst;
+  if (m_measuring) {
+    // Extra lines repeat the last depth: the host sees more lines than steps.
+    const int extra = std::max(m_faults.lineBurst, 0) + std::max(m_faults.lineFlood, 0);
     m_faults.lineBurst = 0;
-    for (int i = 0; i < burst; ++i) ProduceLine(m_lastLineDepth);
+    for (int i = 0; i < extra; ++i) ProduceLine(m_lastLineDepth);
   }
   std::uint8_t* s = m_status.get();
   std::memset(s, 0, kStatusSize);

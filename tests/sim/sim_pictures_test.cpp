@@ -214,6 +214,11 @@ TEST_F(SimLineRing, LinesFasterThanTheHostReads) {
   EXPECT_EQ(Get32(&s[92 + 6]), 45u);
   EXPECT_EQ(Get16(&s[92 + 4]), 15);
   EXPECT_EQ(unit.Faults().lineBurst, 0);
+  EXPECT_EQ(Get32(&SimStatus(unit)[92 + 6]), 45u);
+
+  unit.Faults().lineFlood = 31;
+  EXPECT_EQ(Get32(&SimStatus(unit)[92 + 6]), 76u);
+  EXPECT_EQ(Get32(&SimStatus(unit)[92 + 6]), 107u);
 }
 
 }  // namespace

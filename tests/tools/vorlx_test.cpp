@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "command.h"
+#include "json_line.h"
+#include "support/temp_dir.h"
+#include "vorl_test_files.h"
+
+namespace {
+
+using vorltest::Block;
+
+struct VorlxRunResult {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+VorlxRunResult Vorlx(const VorlxArgs& args) {
+  std::ostringstream out, err;
+  const int code = VorlxMain(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+void PutUtf16(Block& b, std::size_t offset, const std::u16string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    b[offset + 2 * i] = static_cast<std::uint8_t>(text[i] & 0xFF);
+    b[offset + 2 * i + 1] = static_cast<std::uint8_t>(text[i] >> 8);
+  }
+}
+
+class VorlxTest : public ::testing::Test {
+ protected:
+  std::string Write(const std::string& name, const Block& header, const Block& data = {}, std::size_t extra = 0) {
+    const auto path = m_dir.Path() / name;
+    vorltest::WriteFile(path, header, data, extra);
+    return path.string();
+  }
+  CTempDir m_dir;
+};
+
+TEST_F(VorlxTest, InfoJsonReportsEveryFieldOfAnUpwardUtf16Run) {
+  Block h = vorltest::Header600();
+  vorltest::Put(h, 55, "UG");
+  vorltest::Put(h, 87, "+0002.000");
+  vorltest::Put(h, 150, "042.50");
+  vorltest::Put(h, 115, "-12.5");
+  vorltest::Put(h, 223, "001.5");
+  vorltest::Put(h, 228, "+00.0");
+  vorltest::Put(h, 156, "D");
+  vorltest::PutByte(h, 158, 0xFF);
+  vorltest::PutByte(h, 159, 0xFE);
+  PutUtf16(h, 272, u"試験\"A\"");
+  PutUtf16(h, 160, u"孔1");
+  PutUtf16(h, 57, u"山田");
+  h[256] = 0x12;
+  h[257] = 0x34;
+  h[258] = 0x56;
+  h[259] = 0x78;
+  const std::string path = Write("007.vorlx", h, vorltest::Records(1001, 1084, 50), 10);
+  const VorlxRunResult run = Vorlx({"info", "--json", path});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "{\"file\":\"" + path +
+                "\",\"version\":600,\"model\":\"BHC-600\",\"date\":\"2024-05-17\",\"time\":\"13:45:09\","
+                "\"job\":\"試験\\\"A\\\"\",\"hole\":\"孔1\",\"operator\":\"山田\",\"text_encoding\":\"utf-16le\","
+                "\"direction\":\"U\",\"mode\":\"G\",\"pixels_per_line\":360,\"bytes_per_pixel\":3,"
+                "\"pixel_order\":\"BGR\",\"counts_per_line\":2,\"count_length_mm\":0.25,\"step_001mm\":50,"
+                "\"record_size\":1084,\"records\":1001,\"usable_lines\":1000,\"whole_mm_lines\":1000,"
+                "\"start_depth_m\":2,\"start_um\":2000000,\"end_um\":1500000,\"upper_um\":1500000,"
+                "\"lower_um\":2000000,\"hole_diameter_mm\":42.5,\"rotation_angle\":-12.5,"
+                "\"reference_angle\":0,\"value_a\":1.5,\"ds_letter\":\"D\",\"stamp\":305419896}\n");
+}
+
+TEST_F(VorlxTest, InfoJsonOfALegacyFileAndA720PixelFile) {
+  const std::string legacy = Write("old.vorlx", vorltest::LegacyHeader('C'), vorltest::Records(4, 1084, 50));
+  Block h = vorltest::Header600();
+  vorltest::Put(h, 108, "0720");
+  vorltest::Put(h, 47, "001");
+  vorltest::Put(h, 272, "\x8C\x9F\x8D\xB8");  // 検査 in CP932
+  const std::string wide = Write("720.vorlx", h, vorltest::Records(3, 2164, 25));
+  const VorlxRunResult run = Vorlx({"info", "--json", legacy, wide});
+  EXPECT_EQ(run.code, 0);
+  std::istringstream lines(run.out);
+  std::string first, second;
+  std::getline(lines, first);
+  std::getline(lines, second);
+  for (const char* part : {"\"version\":200", "\"date\":\"2024-05-17\"", "\"job\":\"JOB1\"", "\"hole\":\"H7\"",
+                           "\"start_depth_m\":12.5", "\"rotation_angle\":12.5", "\"hole_diameter_mm\":45",
+                           "\"records\":4", "\"usable_lines\":4", "\"direction\":\"D\"", "\"ds_letter\":\"S\""})
+    EXPECT_NE(first.find(part), std::string::npos) << part << " in " << first;
+  for (const char* part : {"\"job\":\"検査\"", "\"text_encoding\":\"cp932\"", "\"record_size\":2164",
+                           "\"step_001mm\":25", "\"usable_lines\":0", "\"end_um\":1000000"})
+    EXPECT_NE(second.find(part), std::string::npos) << part << " in " << second;
+}
+
+TEST_F(VorlxTest, InfoReadableAndErrorsNameTheFile) {
+  const std::string good = Write("000.vorlx", vorltest::Header600(), vorltest::Records(2, 1084, 50));
+  const std::string bad = Write("bad.vorlx", Block(512, 'x'));
+  const std::string missing = (m_dir.Path() / "none.vorlx").string();
+  const VorlxRunResult run = Vorlx({"info", missing, good, bad});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.out.find("version: 600\n"), std::string::npos);
+  EXPECT_NE(run.out.find("usable_lines: 2\n"), std::string::npos);
+  EXPECT_NE(run.err.find("vorlx: " + missing + ": cannot open"), std::string::npos);
+  EXPECT_NE(run.err.find("vorlx: " + bad + ": header not recognised"), std::string::npos);
+}
+
+TEST_F(VorlxTest, CheckExitCodes) {
+  const std::string sound = Write("000.vorlx", vorltest::Header600(), vorltest::Records(20, 1084, 50));
+  VorlxRunResult run = Vorlx({"check", sound});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, sound + ": ok\n");
+
+  Block gaps = vorltest::Records(20, 1084, 50);
+  vorltest::PutTag(gaps, 1084 * 5, 7);
+  const std::string cut = Write("001.vorlx", vorltest::Header600(), gaps, 33);
+  run = Vorlx({"check", sound, cut});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.out.find(cut + ": trailing partial record of 33 bytes\n"), std::string::npos);
+  EXPECT_NE(run.out.find(cut + ": depth tags do not grow by one step (50) from record 5: 2 gaps\n"),
+            std::string::npos);
+
+  const std::string shortFile = Write("002.vorlx", Block(100, 'B'));
+  run = Vorlx({"check", shortFile});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.out.find("shorter than the 512-byte header"), std::string::npos);
+
+  const std::string missing = (m_dir.Path() / "none.vorlx").string();
+  run = Vorlx({"check", cut, missing});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.err.find("vorlx: " + missing + ": "), std::string::npos);
+}
+
+TEST(Vorlx, HelpAndUsage) {
+  VorlxRunResult run = Vorlx({"--help"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.out.find("vorlx info [--json] FILE..."), std::string::npos);
+  EXPECT_NE(run.out.find("vorlx check FILE..."), std::string::npos);
+  run = Vorlx({"check", "--help"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.out.find("usage: vorlx check"), std::string::npos);
+  EXPECT_EQ(Vorlx({}).code, 2);
+  EXPECT_EQ(Vorlx({"frobnicate"}).code, 2);
+  EXPECT_EQ(Vorlx({"info"}).code, 2);
+  EXPECT_EQ(Vorlx({"info", "--xml", "a"}).code, 2);
+}
+
+TEST(VorlxJson, QuotingKeepsTheLineValidJson) {
+  EXPECT_EQ(CJsonLine::Quote("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\u000a\\u0001\"");
+  EXPECT_EQ(CJsonLine::Quote("BHC-\xFF"), "\"BHC-\xEF\xBF\xBD\"");
+  EXPECT_EQ(CJsonLine::Quote("\xE6\x97"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\"");  // cut sequence
+  EXPECT_EQ(CJsonLine::Quote("孔"), "\"孔\"");
+  EXPECT_EQ(CJsonLine::Number(0.1), "0.1");
+  EXPECT_EQ(CJsonLine::Number(1.0 / 0.0), "null");
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// vorlx info [--json] FILE...: the header and the derived values of each file.
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "command.h"
+#include "json_line.h"
+#include "record/vorl_file.h"
+
+namespace {
+
+struct InfoField {
+  const char* key;
+  std::variant<std::string, std::int64_t, double> value;
+};
+
+std::string Letter(char c) { return c == 0 ? std::string() : std::string(1, c); }
+
+std::string WithoutTrailingSpaces(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+  return text;
+}
+
+std::vector<InfoField> Describe(const std::string& path, const CVorlFile& file) {
+  const CVorlHeader& h = file.Header();
+  char date[48];
+  char time[48];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", h.m_year, h.m_month, h.m_day);
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", h.m_hour, h.m_minute, h.m_second);
+  return {
+      {"file", path},
+      {"version", std::int64_t{h.m_formatVersion}},
+      {"model", WithoutTrailingSpaces(std::string(h.m_modelName.data(), h.m_modelName.size()))},
+      {"date", std::string(date)},
+      {"time", std::string(time)},
+      {"job", h.m_jobName.Utf8()},
+      {"hole", h.m_holeNumber.Utf8()},
+      {"operator", h.m_operatorName.Utf8()},
+      {"text_encoding", std::string(h.m_utf16 ? "utf-16le" : "cp932")},
+      {"direction", Letter(h.m_direction)},
+      {"mode", Letter(h.m_modeLetter)},
+      {"pixels_per_line", std::int64_t{h.m_pixelsPerLine}},
+      {"bytes_per_pixel", std::int64_t{h.m_bytesPerPixel}},
+      {"pixel_order", h.m_pixelOrder},
+      {"counts_per_line", std::int64_t{h.m_countsPerLine}},
+      {"count_length_mm", h.m_countLengthMm},
+      {"step_001mm", std::int64_t{h.m_step001mm}},
+      {"record_size", std::int64_t{file.RecordSize()}},
+      {"records", std::int64_t{file.StoredRecords()}},
+      {"usable_lines", std::int64_t{file.UsableLines()}},
+      {"whole_mm_lines", std::int64_t{file.WholeMmLines()}},
+      {"start_depth_m", h.m_startDepthM},
+      {"start_um", std::int64_t{file.StartUm()}},
+      {"end_um", std::int64_t{file.EndUm()}},
+      {"upper_um", std::int64_t{file.UpperUm()}},
+      {"lower_um", std::int64_t{file.LowerUm()}},
+      {"hole_diameter_mm", h.m_holeDiameterMm},
+      {"rotation_angle", h.m_rotationAngle},
+      {"reference_angle", h.m_referenceAngle},
+      {"value_a", h.m_valueA},
+      {"ds_letter", Letter(h.m_dsLetter)},
+      {"stamp", std::int64_t{h.m_stamp}},
+  };
+}
+
+std::string JsonLine(const std::vector<InfoField>& fields) {
+  CJsonLine line;
+  for (const InfoField& field : fields) {
+    if (const auto* text = std::get_if<std::string>(&field.value))
+      line.Add(field.key, *text);
+    else if (const auto* number = std::get_if<std::int64_t>(&field.value))
+      line.Add(field.key, *number);
+    else
+      line.AddNumber(field.key, std::get<double>(field.value));
+  }
+  return line.Text();
+}
+
+void PrintReadable(std::ostream& out, const std::vector<InfoField>& fields) {
+  for (const InfoField& field : fields) {
+    out << field.key << ": ";
+    if (const auto* text = std::get_if<std::string>(&field.value))
+      out << *text;
+    else if (const auto* number = std::get_if<std::int64_t>(&field.value))
+      out << *number;
+    else
+      out << CJsonLine::Number(std::get<double>(field.value));
+    out << "\n";
+  }
+}
+
+int RunInfo(const VorlxArgs& args, std::ostream& out, std::ostream& err) {
+  bool json = false;
+  std::vector<std::string> files;
+  for (const std::string& arg : args) {
+    if (arg == "--json") {
+      json = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      err << "vorlx info: unknown option \"" << arg << "\"\n";
+      return kExitUnreadable;
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.empty()) {
+    err << "vorlx info: no FILE given\n";
+    return kExitUnreadable;
+  }
+  int code = kExitOk;
+  bool first = true;
+  for (const std::string& path : files) {
+    CVorlFile file;
+    if (!file.Open(path)) {
+      VorlxFileError(err, path, file.FailureText());
+      code = kExitUnreadable;
+      continue;
+    }
+    const std::vector<InfoField> fields = Describe(path, file);
+    if (json) {
+      out << JsonLine(fields) << "\n";
+    } else {
+      if (!first) out << "\n";
+      PrintReadable(out, fields);
+    }
+    first = false;
+  }
+  return code;
+}
+
+const CVorlxCommand kInfo{"info",
+                          "[--json] FILE...\n"
+                          "      header and derived values of each file; with --json one JSON object\n"
+                          "      per file and line. Exit 0, or 2 when a file cannot be opened or its\n"
+                          "      header is not recognised.",
+                          RunInfo};
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "record/record_folder.h"
 
+#include "app/app_dir.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -90,4 +92,8 @@ std::string RecordFilePath(const std::string& folder, int number) {
 
 std::string DefaultRecordFolder(const std::string& documentsFolder) {
   return documentsFolder + "ミルテカ/";
+}
+
+std::string DefaultRecordFolder(const CAppDir& dirs) {
+  return dirs.DocumentsFolder().empty() ? std::string() : DefaultRecordFolder(dirs.DocumentsFolder());
 }

@@ -18,8 +18,12 @@ std::string RecordNumberText(int number);
 // folder + number text + ".vorlx"
 std::string RecordFilePath(const std::string& folder, int number);
 
+class CAppDir;
+
 // "<documents>/ミルテカ/"; `documentsFolder` ends with '/'.
 std::string DefaultRecordFolder(const std::string& documentsFolder);
+// The same under the user's documents folder ("" when that is unknown).
+std::string DefaultRecordFolder(const CAppDir& dirs);
 
 // The folder with exactly one trailing '/' ("/" stays "/").
 std::string WithTrailingSlash(std::string folder);

@@ -28,13 +28,20 @@ VorlCheckResult CheckVorlFile(const std::string& path) {
     result.findings.push_back("trailing partial record of " + std::to_string(result.trailingBytes) +
                               " bytes");
 
-  const int records = file.StoredRecords();
   const std::int32_t step = file.Header().m_step001mm;
   const int recordSize = file.RecordSize();
-  std::vector<std::uint8_t> band(static_cast<std::size_t>(kBandRecords) * static_cast<std::size_t>(recordSize));
+  if (recordSize <= 0) {
+    // Garbage pixel fields: no record can be read at all.
+    result.status = VorlCheckResult::Status::Problem;
+    result.findings.push_back("record size " + std::to_string(recordSize) + " is not positive");
+    return result;
+  }
+  const int records = file.StoredRecords();
+  const int bandRecords = records < kBandRecords ? records : kBandRecords;
+  std::vector<std::uint8_t> band(static_cast<std::size_t>(bandRecords) * static_cast<std::size_t>(recordSize));
   std::int64_t expected = 0;
   for (int first = 0; first < records;) {
-    const int want = records - first < kBandRecords ? records - first : kBandRecords;
+    const int want = records - first < bandRecords ? records - first : bandRecords;
     const int got = file.ReadStoredRecords(first, want, band.data());
     if (got != want) {
       result.status = VorlCheckResult::Status::Unreadable;

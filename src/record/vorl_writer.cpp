@@ -9,6 +9,21 @@
 
 #include "record/vorl_header_io.h"
 
+namespace {
+
+// The new name must survive a power loss too, not only the data behind it.
+// Best effort: some file systems cannot sync a folder, and recording goes on.
+void SyncParentFolder(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
 CVorlWriter::~CVorlWriter() { Close(); }
 
 bool CVorlWriter::Fail(VorlWriteFailure failure, int systemError) {
@@ -79,6 +94,10 @@ bool CVorlWriter::Create(const std::string& path, CVorlHeader& header) {
       ::close(check);
     }
   }
+  if (failure == VorlWriteFailure::None && fdatasync(fd) != 0) {
+    failure = VorlWriteFailure::Sync;
+    systemError = errno;
+  }
   if (failure != VorlWriteFailure::None) {
     // Remove only what this call created as a plain file; never a device.
     struct stat info {};
@@ -88,6 +107,7 @@ bool CVorlWriter::Create(const std::string& path, CVorlHeader& header) {
     return Fail(failure, systemError);
   }
 
+  SyncParentFolder(path);
   m_fd = fd;
   m_path = path;
   m_recordSize = static_cast<int>(recordSize);

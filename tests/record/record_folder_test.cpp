@@ -1,5 +1,7 @@
 #include "record/record_folder.h"
 
+#include "app/app_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -76,6 +78,14 @@ TEST(FolderExists, RulesForPathsAndCreation) {
 
 TEST(RecordFolderNames, DefaultFolderAndSlashes) {
   EXPECT_EQ(DefaultRecordFolder("/home/op/Documents/"), "/home/op/Documents/ミルテカ/");
+  CAppDir dirs;
+  dirs.Init(false, 0, "", "", [](std::string_view name) -> std::optional<std::string> {
+    if (name == "HOME") return std::string("/home/op");
+    if (name == "XDG_DOCUMENTS_DIR") return std::string("/home/op/Dokumente");
+    return std::nullopt;
+  });
+  EXPECT_EQ(DefaultRecordFolder(dirs), "/home/op/Dokumente/ミルテカ/");
+  EXPECT_EQ(DefaultRecordFolder(CAppDir()), "");
   EXPECT_EQ(WithTrailingSlash("/a"), "/a/");
   EXPECT_EQ(WithTrailingSlash("/a//"), "/a/");
   EXPECT_EQ(WithTrailingSlash("/"), "/");

@@ -1,5 +1,7 @@
 #include "app/main_frame.h"
 
+#include <QScreen>
+
 #include "app/accelerator_table.h"
 #include "app/karvo_app.h"
 #include "app/posted_command.h"
@@ -39,6 +41,9 @@ bool CMainFrame::OnCommand(CommandId command) {
 }
 
 void CMainFrame::OnAppStartup() {
+  // Without a window manager a full-screen request alone leaves the window at
+  // its default size, so place it over the whole screen first.
+  if (const QScreen* display = screen()) setGeometry(display->geometry());
   showFullScreen();
   if (m_view != nullptr) PostCommand(m_view, ID_APM_INI_WNDLOC);
 }

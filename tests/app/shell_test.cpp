@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTimer>
 #include <cstdlib>
@@ -181,6 +182,7 @@ TEST_F(ExitPath, InitialisationCreatesDocFrameViewAndPostsStartup) {
   EXPECT_FALSE(m_app->View()->WindowPlaced());
   Deliver();
   EXPECT_TRUE(m_app->MainFrame()->isVisible());
+  EXPECT_EQ(m_app->MainFrame()->geometry(), m_app->MainFrame()->screen()->geometry());
   EXPECT_TRUE(m_app->View()->WindowPlaced());
 }
 

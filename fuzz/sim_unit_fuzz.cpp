@@ -2,6 +2,7 @@
 // reading outside its buffers: arbitrary requests, blocks, capture requests,
 // read lengths, resets and clock jumps.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -9,9 +10,10 @@
 #include "sim/sim_unit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static CFakeClock clock{0};
-  static CSimUnit unit{clock};  // one unit: state carries over, as on a long-running device
   static std::vector<std::uint8_t> buffer(1 << 21);
+  CFakeClock clock{0};
+  CSimUnit unit{clock};
+  std::uint64_t simulatedMs = 0;  // bounded, so a moving winch cannot make an input slow
   std::size_t i = 0;
   auto next = [&]() -> std::uint8_t { return i < size ? data[i++] : 0; };
   while (i < size) {
@@ -39,7 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 3: unit.ResetPipe(next() & 1 ? 0x86 : 0x81); break;
-      case 4: clock.Advance(std::uint64_t{next()} * (next() % 4 == 0 ? 1000 : 1)); break;
+      case 4: {
+        const std::uint64_t ms = std::uint64_t{next()} * (next() % 4 == 0 ? 100 : 1);
+        if (simulatedMs + ms > 60000) break;
+        simulatedMs += ms;
+        clock.Advance(ms);
+        break;
+      }
       case 5: {
         CSimFaults& f = unit.Faults();
         const std::uint8_t which = next();

@@ -1,5 +1,6 @@
 #include "sim/sim_camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -18,34 +19,57 @@ std::uint32_t InsideColour() {
 const std::uint32_t kInsideColour = InsideColour();
 }  // namespace
 
-CSimCamera::CSimCamera()
-    : m_column(new std::uint16_t[std::size_t{480} * kWidth]),
-      m_rowOffset(new std::int16_t[std::size_t{480} * kWidth]),
-      m_cache(new std::uint32_t[std::size_t{kCacheRows} * CSimWall::kColumns]),
-      m_cacheTag(new std::int64_t[kCacheRows]) {
-  m_minOffset = std::numeric_limits<std::int16_t>::max();
-  m_maxOffset = std::numeric_limits<std::int16_t>::min();
-  for (int r = 1; r <= 480; ++r) {
-    for (int c = 0; c < kWidth; ++c) {
-      const std::size_t i = std::size_t(r - 1) * kWidth + c;
-      const double x = (c - kCentreX) * kScreenPerFrameColumn;
-      const double y = r - kCentreY;
-      const double radius = std::sqrt(x * x + y * y);
-      if (radius < kInnerRadius || radius > kOuterRadius) {
-        m_column[i] = radius < kInnerRadius ? kInside : kOutside;
-        m_rowOffset[i] = 0;
-        continue;
+// Per frame pixel of rows 1..480: the wall column it shows (or kInside /
+// kOutside) and the wall row offset from the probe's row.
+struct CSimRingGeometry {
+  static constexpr std::uint16_t kInside = 0xFFFE;
+  static constexpr std::uint16_t kOutside = 0xFFFF;
+  std::unique_ptr<std::uint16_t[]> column;
+  std::unique_ptr<std::int16_t[]> rowOffset;
+  std::int16_t minOffset = std::numeric_limits<std::int16_t>::max();
+  std::int16_t maxOffset = std::numeric_limits<std::int16_t>::min();
+
+  CSimRingGeometry()
+      : column(new std::uint16_t[std::size_t{480} * CSimCamera::kWidth]),
+        rowOffset(new std::int16_t[std::size_t{480} * CSimCamera::kWidth]) {
+    for (int r = 1; r <= 480; ++r) {
+      for (int c = 0; c < CSimCamera::kWidth; ++c) {
+        const std::size_t i = std::size_t(r - 1) * CSimCamera::kWidth + c;
+        const double x = (c - CSimCamera::kCentreX) * kScreenPerFrameColumn;
+        const double y = r - CSimCamera::kCentreY;
+        const double radius = std::sqrt(x * x + y * y);
+        if (radius < CSimCamera::kInnerRadius || radius > CSimCamera::kOuterRadius) {
+          column[i] = radius < CSimCamera::kInnerRadius ? kInside : kOutside;
+          rowOffset[i] = 0;
+          continue;
+        }
+        // Clockwise from the top of the screen.
+        double angle = std::atan2(x, -y) * 180.0 / kPi;
+        if (angle < 0) angle += 360.0;
+        column[i] = static_cast<std::uint16_t>(static_cast<int>(std::lround(angle * 2.0)) % 720);
+        const auto offset =
+            static_cast<std::int16_t>(std::lround(CSimCamera::kReferenceRadius - radius));
+        rowOffset[i] = offset;
+        minOffset = std::min(minOffset, offset);
+        maxOffset = std::max(maxOffset, offset);
       }
-      // Clockwise from the top of the screen.
-      double angle = std::atan2(x, -y) * 180.0 / kPi;
-      if (angle < 0) angle += 360.0;
-      m_column[i] = static_cast<std::uint16_t>(static_cast<int>(std::lround(angle * 2.0)) % 720);
-      const auto offset = static_cast<std::int16_t>(std::lround(kReferenceRadius - radius));
-      m_rowOffset[i] = offset;
-      if (offset < m_minOffset) m_minOffset = offset;
-      if (offset > m_maxOffset) m_maxOffset = offset;
     }
   }
+};
+
+namespace {
+const CSimRingGeometry& SharedGeometry() {
+  static const CSimRingGeometry geometry;
+  return geometry;
+}
+constexpr std::uint16_t kInside = CSimRingGeometry::kInside;
+constexpr std::uint16_t kOutside = CSimRingGeometry::kOutside;
+}  // namespace
+
+CSimCamera::CSimCamera()
+    : m_geometry(SharedGeometry()),
+      m_cache(new std::uint32_t[std::size_t{kCacheRows} * CSimWall::kColumns]),
+      m_cacheTag(new std::int64_t[kCacheRows]) {
   for (int i = 0; i < kCacheRows; ++i) m_cacheTag[i] = std::numeric_limits<std::int64_t>::min();
   SetSampleCircle(kCentreX, kCentreY, 400);
 }
@@ -57,7 +81,7 @@ std::int64_t CSimCamera::WallRowAt(double positionUm) {
 }
 
 void CSimCamera::Prepare(std::int64_t wallRow) {
-  for (std::int64_t row = wallRow + m_minOffset; row <= wallRow + m_maxOffset; ++row) {
+  for (std::int64_t row = wallRow + m_geometry.minOffset; row <= wallRow + m_geometry.maxOffset; ++row) {
     const std::size_t slot = static_cast<std::size_t>(row & (kCacheRows - 1));
     if (m_cacheTag[slot] == row) continue;
     m_wall.RenderRow(row, &m_cache[slot * CSimWall::kColumns]);
@@ -68,10 +92,10 @@ void CSimCamera::Prepare(std::int64_t wallRow) {
 std::uint32_t CSimCamera::Pixel(int column, int frameRow, std::int64_t wallRow) const {
   if (frameRow < 1 || frameRow > 480 || column < 0 || column >= kWidth) return kOutsideColour;
   const std::size_t i = std::size_t(frameRow - 1) * kWidth + column;
-  const std::uint16_t wallColumn = m_column[i];
+  const std::uint16_t wallColumn = m_geometry.column[i];
   if (wallColumn == kOutside) return kOutsideColour;
   if (wallColumn == kInside) return kInsideColour;
-  const std::size_t slot = static_cast<std::size_t>((wallRow + m_rowOffset[i]) & (kCacheRows - 1));
+  const std::size_t slot = static_cast<std::size_t>((wallRow + m_geometry.rowOffset[i]) & (kCacheRows - 1));
   return m_cache[slot * CSimWall::kColumns + wallColumn];
 }
 
@@ -81,8 +105,8 @@ void CSimCamera::RenderRow(int frameRow, std::int64_t wallRow, std::uint8_t* dst
     return;
   }
   const std::size_t base = std::size_t(frameRow - 1) * kWidth;
-  const std::uint16_t* columns = &m_column[base];
-  const std::int16_t* offsets = &m_rowOffset[base];
+  const std::uint16_t* columns = &m_geometry.column[base];
+  const std::int16_t* offsets = &m_geometry.rowOffset[base];
   for (int c = 0; c < kWidth; ++c) {
     std::uint32_t px;
     const std::uint16_t wallColumn = columns[c];

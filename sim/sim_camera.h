@@ -16,6 +16,8 @@
 
 #include "sim/sim_wall.h"
 
+struct CSimRingGeometry;
+
 class CSimCamera {
  public:
   static constexpr int kWidth = 720;
@@ -55,15 +57,10 @@ class CSimCamera {
   std::uint32_t Pixel(int column, int frameRow, std::int64_t wallRow) const;
 
   static constexpr int kCacheRows = 1024;  // power of two
-  static constexpr std::uint16_t kInside = 0xFFFE;
-  static constexpr std::uint16_t kOutside = 0xFFFF;
 
   CSimWall m_wall;
-  // Per frame pixel of rows 1..480: wall column (or kInside/kOutside) and row offset.
-  std::unique_ptr<std::uint16_t[]> m_column;
-  std::unique_ptr<std::int16_t[]> m_rowOffset;
-  std::int16_t m_minOffset = 0;
-  std::int16_t m_maxOffset = 0;
+  // Per frame pixel: wall column and row offset; built once per process, shared.
+  const CSimRingGeometry& m_geometry;
   // Wall rows by row & (kCacheRows - 1), tagged with the row they hold.
   std::unique_ptr<std::uint32_t[]> m_cache;
   std::unique_ptr<std::int64_t[]> m_cacheTag;

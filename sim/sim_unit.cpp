@@ -399,6 +399,8 @@ bool CSimUnit::BulkIn(std::uint8_t ep, std::uint8_t* data, std::size_t len, std:
 }
 
 void CSimUnit::DeliverCapture(std::uint8_t* data, std::size_t n) {
+  // Lines made since the frame started may have pushed its wall rows out of the cache.
+  m_camera->Prepare(m_frameRow);
   std::size_t done = 0;
   while (done < n) {
     const std::size_t pos = m_capture.offset + done;

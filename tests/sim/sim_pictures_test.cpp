@@ -87,6 +87,14 @@ TEST_F(SimCapture, LivePiecesAssembleTheFrameOfTheFirstPiece) {
     const std::uint8_t position = piece == 0 ? 2 : (piece == 4 ? 0 : 1);
     ASSERT_TRUE(SimCapturePiece(unit, offset, 276480, position, &buffer[offset])) << piece;
     clock.Advance(32);  // the probe moves on between pieces
+    if (piece == 2) {
+      // A long pause with lines being made far below the frame's wall.
+      std::vector<std::uint8_t> control(14, 0);
+      control[11] = 1;
+      ASSERT_EQ(SimCommand(unit, 0x88, control, 2).Word(), 0);
+      clock.Advance(20000);
+      ASSERT_GT(SimStatus(unit).size(), 92u);
+    }
   }
   EXPECT_EQ(unit.FramesStarted(), 1u);
   std::vector<std::uint8_t> expected(kFrameBytes);

@@ -65,6 +65,13 @@ struct CSimFaults {
   // The same on every status read during a measurement, until set back to 0.
   int lineFlood = 0;
 
+  // Alarm bits the status record carries besides the unit's own: OR-ed into the
+  // sys word (bits 13 to 15 light the ground-unit indicator), the wch byte
+  // (bits 2 to 4), and the winch alarm word at offset 46.
+  std::uint16_t sysBits = 0;
+  std::uint8_t wchBits = 0;
+  std::uint16_t winchAlarm = 0;
+
   // Faults of an endpoint address (0 = control); nullptr for an unused endpoint.
   CSimEndpointFaults* ForEndpoint(std::uint8_t ep) {
     switch (ep) {

@@ -458,10 +458,11 @@ std::size_t CSimUnit::BuildStatus() {
   Put32(s + 6, static_cast<std::uint32_t>(m_winch.DepthUm()));
   Put32(s + 10, static_cast<std::uint32_t>(m_winch.SpeedUmPerS()));
   Put32(s + 14, static_cast<std::uint32_t>(m_winch.EncoderCounter()));
-  Put16(s + 22, 0x0100 | (std::uint32_t{m_winch.Motion()} << 10));
-  s[26] = WinchStatusByte();
+  Put16(s + 22, 0x0100 | (std::uint32_t{m_winch.Motion()} << 10) | m_faults.sysBits);
+  s[26] = WinchStatusByte() | m_faults.wchBits;
   Put16(s + 28, m_winch.DriveRpm());
   Put16(s + 42, static_cast<std::uint16_t>(m_winch.MotorRpm()));
+  Put16(s + 46, m_faults.winchAlarm);
   if (!m_measuring) {
     // Layout A: encoder block, signal record, sample circle.
     Put16(s + 48, m_encoderStamp);

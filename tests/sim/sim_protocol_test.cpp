@@ -150,6 +150,17 @@ TEST_F(SimProtocol, HeartbeatChangesWithEveryStatusUnlessFrozen) {
   EXPECT_NE(Get16(&SimStatus(unit)[4]), h2);
 }
 
+TEST_F(SimProtocol, AlarmBitsJoinTheUnitsOwn) {
+  unit.Faults().sysBits = 0xE000;
+  unit.Faults().wchBits = 0x1C;
+  unit.Faults().winchAlarm = 3;
+  SimMotion(unit, MotionBlock(8, 550, 3));
+  std::vector<std::uint8_t> s = SimStatus(unit);
+  EXPECT_EQ(Get16(&s[22]) & 0xE100, 0xE100);
+  EXPECT_EQ(s[26], 0xC0 | 0x1C);
+  EXPECT_EQ(Get16(&s[46]), 3);
+}
+
 TEST_F(SimProtocol, CorruptStatusBreaksTheEndMarkerForTheCountedReads) {
   unit.Faults().corruptStatus.Next(1);
   EXPECT_NE(Get16(&SimStatus(unit)[90]), 0xA55A);

@@ -2,6 +2,8 @@
 // the transfer primitives, device loss, device update and replugging.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "device/link_commands.h"
 #include "link_fixture.h"
 
@@ -149,6 +151,85 @@ TEST_F(HolderTest, DeviceUpdateResetsTheHeartbeatAndStalesTheLink) {
   EXPECT_EQ(ctx.link.heartbeatChangeTime, clock.NowMs());
   EXPECT_FALSE(ctx.link.unitReady);
   EXPECT_EQ(scheduler.Mode(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Pulls the unit right after a chosen transfer, optionally handling the
+// removal at once (inside the unit operation that made the transfer).
+class CPullingObserver final : public ISimTransferObserver {
+ public:
+  CPullingObserver(CTransferLog& log, CSimUsbPort& port) : m_log(log), m_port(port) {}
+  void OnTransfer(const CSimTransfer& t) override {
+    m_log.OnTransfer(t);
+    if (armed && trigger(t)) {
+      armed = false;
+      m_port.Unplug();
+      if (onPulled) onPulled();
+    }
+  }
+  bool armed = false;
+  std::function<bool(const CSimTransfer&)> trigger;
+  std::function<void()> onPulled;
+
+ private:
+  CTransferLog& m_log;
+  CSimUsbPort& m_port;
+};
+
+TEST_F(HolderTest, UnitPulledMidTransferThenReplugged) {
+  struct Case {
+    const char* name;
+    std::function<bool(const CSimTransfer&)> trigger;
+    bool removalInside;
+  };
+  const auto statusRequest = [](const CSimTransfer& t) { return t.op == ESimOp::Control && t.code == 0x1A; };
+  const auto captureRequest = [](const CSimTransfer& t) { return t.op == ESimOp::Out && t.length == 12; };
+  const auto commandData = [](const CSimTransfer& t) { return t.op == ESimOp::Out && t.length == 16; };
+  const Case cases[] = {
+      {"before the status read", statusRequest, false},
+      {"before the status read, removal inside", statusRequest, true},
+      {"before a capture read", captureRequest, false},
+      {"before a capture read, removal inside", captureRequest, true},
+      {"before a command reply", commandData, true},
+  };
+  CPullingObserver observer(log, port);
+  port.SetObserver(&observer);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BringIntoService();
+    ASSERT_EQ(cap.StartLiveCapture(), 1);
+    Tick(2);
+    observer.trigger = c.trigger;
+    observer.onPulled = c.removalInside ? std::function<void()>([&] { holder->OnInterfaceRemoved(); })
+                                        : std::function<void()>();
+    observer.armed = true;
+    const int framesBefore = poster.Count(&viewWindow, link_commands::kUpdCapture);
+    if (c.trigger(CSimTransfer{0, ESimOp::Out, 0, 16})) {
+      SMotionCommand stop;
+      stop.subCommand = SMotionCommand::kRunWinch;
+      stop.direction = SMotionCommand::kDirStop;
+      EXPECT_FALSE(prm.SendMotionCommand(stop));
+    }
+    for (int i = 0; i < 12 && observer.armed; ++i) Tick();
+    ASSERT_FALSE(observer.armed);
+    Tick(3);  // transfers on the dead handle fail quietly
+    if (!c.removalInside) holder->OnInterfaceRemoved();
+    EXPECT_FALSE(ctx.link.unitReady);
+    EXPECT_FALSE(holder->DeviceUpdate());  // the posted 32772
+    EXPECT_EQ(scheduler.Mode(), 0);
+    EXPECT_EQ(poster.Count(&viewWindow, link_commands::kUpdCapture), framesBefore);
+
+    port.Plug();
+    ASSERT_TRUE(holder->DeviceUpdate());
+    ASSERT_TRUE(TickUntilMode(2, 60));
+    ASSERT_TRUE(cap.IsLive());
+    for (int i = 0; i < 40 && poster.Count(&viewWindow, link_commands::kUpdCapture) == framesBefore; ++i) Tick();
+    EXPECT_GT(poster.Count(&viewWindow, link_commands::kUpdCapture), framesBefore);
+    EXPECT_EQ(cap.StopLiveCapture(), 1);
+  }
 }
 
 }  // namespace

@@ -99,6 +99,7 @@ CUnitUsbCap::PieceResult CUnitUsbCap::TransferPiece(std::uint32_t offset, std::u
 }
 
 void CUnitUsbCap::ReadFrameInformation() {
+  if (m_ctx.holder == nullptr) return;
   std::uint16_t state = 0;
   RequestAck(request_code::kCaptureState, state);
   if (!WriteCaptureRequest(kFrameInfoOffset, 4, 1, kLast)) return;

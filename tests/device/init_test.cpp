@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "device/byte_order.h"
@@ -31,7 +32,6 @@ TEST_F(InitTest, RunsStepsAToFInOrderAndEntersModeTwo) {
   // Nothing goes out during the first 500 ms.
   const std::uint64_t start = clock.NowMs();
   while (log.entries.empty() && clock.NowMs() - start < 1000) Tick();
-  EXPECT_GE(log.entries.front().timeMs, 0u);
   EXPECT_GE(clock.NowMs() - start, CUnitUsbPrm::kRestartWaitMs);
   EXPECT_LT(clock.NowMs() - start, CUnitUsbPrm::kRestartWaitMs + 2 * 16 + 1);
 
@@ -110,20 +110,40 @@ TEST_F(InitTest, WrongModelCodeRestartsEvery500MsAndNeverBecomesReady) {
 }
 
 TEST_F(InitTest, IdentityFailingThreeTimesRestartsTheSequence) {
-  ASSERT_TRUE(holder->DeviceUpdate());
-  // Run to step B, then make the identity reply time out three times.
-  while (log.CountRequests(0x12) == 0) Tick();
-  unit.Faults().refuseAckRequest = 0x10;
-  unit.Faults().refuseAck.Next(3);
-  const std::uint64_t t0 = clock.NowMs();
-  while (log.CountRequests(0x10) < 3) Tick();
-  Tick();
-  // Restarted: the next attempt is a link check after the 500 ms wait.
-  const int linkChecks = log.CountRequests(0x12);
-  while (log.CountRequests(0x12) == linkChecks) Tick();
-  EXPECT_GE(clock.NowMs() - t0, 500u);
-  EXPECT_TRUE(TickUntilMode(2, 60));
-  EXPECT_EQ(log.CountRequests(0x10), 4);
+  struct Case {
+    const char* name;
+    std::function<void(CSimFaults&)> arm;  // makes the next identity exchange fail
+  };
+  const Case cases[] = {
+      {"refused acknowledge", [](CSimFaults& f) { f.refuseAckRequest = 0x10; f.refuseAck.Next(1); }},
+      {"request time-out", [](CSimFaults& f) { f.control.timeout.Next(1); }},
+      {"reply time-out", [](CSimFaults& f) { f.in81.timeout.Next(1); }},
+      {"short reply", [](CSimFaults& f) { f.in81.shortTransfer.Next(1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.Clear();
+    ASSERT_TRUE(holder->DeviceUpdate());
+    while (log.CountRequests(0x12) == 0) Tick();
+    // Three failed identity exchanges, ten ms apart.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+      c.arm(unit.Faults());
+      const int before = static_cast<int>(log.entries.size());
+      while (static_cast<int>(log.entries.size()) == before) Tick();
+      EXPECT_FALSE(ctx.link.unitReady);
+    }
+    EXPECT_EQ(log.CountRequests(0x10), 3);
+    // Restarted: the next transfer is a link check, 500 ms later.
+    const std::uint64_t failedAt = clock.NowMs();
+    const std::size_t before = log.entries.size();
+    while (log.entries.size() == before) Tick();
+    EXPECT_EQ(log.entries[before].op, ESimOp::Control);
+    EXPECT_EQ(log.entries[before].code, 0x12);
+    EXPECT_GE(clock.NowMs() - failedAt, 500u);
+    EXPECT_TRUE(TickUntilMode(2, 60));
+    EXPECT_EQ(log.CountRequests(0x10), 4);
+    unit.Faults() = CSimFaults{};
+  }
 }
 
 TEST_F(InitTest, StepsCEAndFAreSkippedAfterThreeFailures) {

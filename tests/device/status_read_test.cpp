@@ -107,3 +107,44 @@ TEST_F(StatusReadTest, RunLayoutLeavesTheMiddleAsReceived) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StatusReadTest, DuringARunTheRingArrivesWithItsHeaderConverted) {
+  ctx.link.statusReadingEnabled = true;
+  SMotionCommand lower;
+  lower.subCommand = SMotionCommand::kRunWinch;
+  lower.direction = SMotionCommand::kDirLower;
+  lower.speed = 550;
+  ASSERT_TRUE(prm.SendMotionCommand(lower));
+  ctx.link.runLayout = true;
+  SMsrCtlBlock block;
+  block.runWord = 1;
+  msr.SetUpRun(block);
+  ASSERT_EQ(scheduler.RequestMode(3), 1);
+  std::int32_t lastTotal = -1;
+  for (int i = 0; i < 200 && lastTotal < 40; ++i) {
+    Tick();
+    const std::uint8_t* buffer = ctx.link.StatusBuffer();
+    if (!ctx.link.HasValidRecord() || Type(buffer) != kTypeWithRing) continue;
+    const SLineRingHeader h = ReadRingHeader(buffer + kExtensionOffset);
+    ASSERT_TRUE(IsRingUsable(h));
+    EXPECT_GE(h.lineTotal, lastTotal);
+    lastTotal = h.lineTotal;
+  }
+  ASSERT_GE(lastTotal, 40);
+  EXPECT_EQ(static_cast<std::uint32_t>(lastTotal), unit.LinesProduced());
+  // The slots stay as received.
+  for (int slot = 0; slot < 30; ++slot)
+    EXPECT_EQ(0, std::memcmp(RingSlot(ctx.link.StatusBuffer(), slot), unit.RingSlot(slot), kSlotSize)) << slot;
+}
+
+TEST(StatusRecordPlain, ConversionTouchesOnlyTheRecord) {
+  std::array<std::uint8_t, kRecordSize + kExtensionSize> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
+  const auto before = bytes;
+  ConvertRecord(bytes.data(), false);
+  EXPECT_EQ(0, std::memcmp(bytes.data() + kRecordSize, before.data() + kRecordSize, kExtensionSize));
+}
+
+}  // namespace

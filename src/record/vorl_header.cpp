@@ -96,8 +96,7 @@ void WriteTextField(VorlHeaderBlock& b, std::size_t offset, std::size_t length, 
 
 void PutInt(VorlHeaderBlock& b, std::size_t offset, std::size_t length, const char* format, int value) {
   char text[32];
-  const int n = std::snprintf(text, sizeof text, format, value);
-  if (n > 0) fieldtext::Put(b.data() + offset, length, std::string_view(text, static_cast<std::size_t>(n) < sizeof text ? n : sizeof text - 1));
+  if (std::snprintf(text, sizeof text, format, value) > 0) fieldtext::Put(b.data() + offset, length, text);
 }
 
 void PutFixed(VorlHeaderBlock& b, std::size_t offset, std::size_t length, double value, int width,

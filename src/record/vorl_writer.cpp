@@ -70,7 +70,9 @@ bool CVorlWriter::Create(const std::string& path, CVorlHeader& header) {
   header.ComputeLineStep();
   header.Build();
 
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A new run always gets a new number; an existing file of that name is a
+  // record of an earlier run and must not be overwritten.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return Fail(VorlWriteFailure::Create, errno);
 
   VorlWriteFailure failure = VorlWriteFailure::None;
@@ -99,11 +101,8 @@ bool CVorlWriter::Create(const std::string& path, CVorlHeader& header) {
     systemError = errno;
   }
   if (failure != VorlWriteFailure::None) {
-    // Remove only what this call created as a plain file; never a device.
-    struct stat info {};
-    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     ::close(fd);
-    if (regular) ::unlink(path.c_str());
+    ::unlink(path.c_str());  // created by this call (O_EXCL), so ours to remove
     return Fail(failure, systemError);
   }
 

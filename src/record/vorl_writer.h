@@ -1,6 +1,6 @@
 #pragma once
-// Write side of a record file, used by the measurement run: creates the file
-// anew, writes and verifies the header, appends records one by one and makes
+// Write side of a record file, used by the measurement run: creates the file,
+// writes and verifies the header, appends records one by one and makes
 // the data durable every 0.5 m of travel, so that a crash or a power loss
 // loses at most the last half metre. Failures are returned, never thrown.
 #include <cstdint>
@@ -32,8 +32,9 @@ class CVorlWriter {
   CVorlWriter(const CVorlWriter&) = delete;
   CVorlWriter& operator=(const CVorlWriter&) = delete;
 
-  // Builds `header`, creates `path` anew and writes the header. On a header
-  // failure the file is closed and removed again. The record size and the
+  // Builds `header`, creates `path` and writes the header. An existing file
+  // is never overwritten (Create fails). On a header failure the new file is
+  // closed and removed again. The record size and the
   // refresh interval come from the header's pixels per line and line step.
   bool Create(const std::string& path, CVorlHeader& header);
 

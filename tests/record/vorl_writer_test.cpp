@@ -79,12 +79,18 @@ TEST(VorlWriter, TenthRecordOfA500MicronRunIsTagged450) {
   EXPECT_EQ(CVorlFile::DepthTag(records.data() + 9 * 1084), 450);
 }
 
-TEST(VorlWriter, CreateReplacesAnOldFileAndRefusesWrongLines) {
+TEST(VorlWriter, NeverOverwritesAnEarlierRecordAndRefusesWrongLines) {
   CTempDir dir;
-  const auto path = dir.Path() / "002.vorlx";
-  { std::ofstream(path) << std::string(5000, 'x'); }
+  const auto earlier = dir.Path() / "002.vorlx";
+  { std::ofstream(earlier) << std::string(5000, 'x'); }
   CVorlHeader header = RunHeader(360);
   CVorlWriter writer;
+  EXPECT_FALSE(writer.Create(earlier.string(), header));
+  EXPECT_EQ(writer.Failure(), VorlWriteFailure::Create);
+  EXPECT_EQ(writer.SystemError(), EEXIST);
+  EXPECT_EQ(std::filesystem::file_size(earlier), 5000u);
+
+  const auto path = dir.Path() / "003.vorlx";
   ASSERT_TRUE(writer.Create(path.string(), header));
   EXPECT_EQ(std::filesystem::file_size(path), 512u);
   EXPECT_FALSE(writer.AppendRecord(0, Line(720, 0)));
@@ -116,15 +122,24 @@ TEST(VorlWriter, CreateFailsWhereNoFileCanBe) {
   }
 }
 
-TEST(VorlWriter, HeaderWriteFailureOnAFullDeviceIsReportedAndTheDeviceKept) {
-  // /dev/full takes the open and refuses every write with ENOSPC.
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full";
+// Runs in a child process: the "disk" is full after 300 bytes.
+[[noreturn]] void CreateOnAFullDisk(const std::string& path) {
+  signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{300, 300};
+  setrlimit(RLIMIT_FSIZE, &limit);
   CVorlHeader header = RunHeader(360);
   CVorlWriter writer;
-  EXPECT_FALSE(writer.Create("/dev/full", header));
-  EXPECT_EQ(writer.Failure(), VorlWriteFailure::HeaderWrite);
-  EXPECT_EQ(writer.SystemError(), ENOSPC);
-  EXPECT_TRUE(std::filesystem::exists("/dev/full"));  // only plain files are removed
+  if (writer.Create(path, header)) _exit(10);
+  if (writer.Failure() != VorlWriteFailure::HeaderWrite) _exit(11);
+  if (writer.SystemError() != EFBIG) _exit(12);
+  _exit(0);
+}
+
+TEST(VorlWriterDeathTest, HeaderThatDoesNotFitIsReportedAndTheFileRemoved) {
+  CTempDir dir;
+  const std::string path = (dir.Path() / "004.vorlx").string();
+  EXPECT_EXIT(CreateOnAFullDisk(path), ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // A disk that fills up mid-run, made with the file size limit of a child

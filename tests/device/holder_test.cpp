@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "device/link_commands.h"
 #include "link_fixture.h"
@@ -230,6 +232,94 @@ TEST_F(HolderTest, UnitPulledMidTransferThenReplugged) {
     EXPECT_GT(poster.Count(&viewWindow, link_commands::kUpdCapture), framesBefore);
     EXPECT_EQ(cap.StopLiveCapture(), 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A port whose device list changes between calls, to follow OpenUnit's
+// search, re-count and final open step by step.
+class CScriptedPort final : public IUsbPort {
+ public:
+  struct Device {
+    std::uint16_t vendor, product;
+  };
+  std::vector<Device> devices;
+  std::vector<int> counts;  // DeviceCount answers in turn; then devices.size()
+  std::vector<std::string> calls;
+
+  int DeviceCount() override {
+    calls.push_back("count");
+    if (!counts.empty()) {
+      const int n = counts.front();
+      counts.erase(counts.begin());
+      return n;
+    }
+    return static_cast<int>(devices.size());
+  }
+  bool Open(int index) override {
+    calls.push_back("open " + std::to_string(index));
+    if (index < 0 || index >= static_cast<int>(devices.size())) return false;
+    m_open = index;
+    return true;
+  }
+  void Close() override {
+    if (m_open >= 0) calls.push_back("close");
+    m_open = -1;
+  }
+  bool IsOpen() const override { return m_open >= 0; }
+  std::uint16_t VendorId() const override { return m_open >= 0 ? devices[m_open].vendor : 0; }
+  std::uint16_t ProductId() const override { return m_open >= 0 ? devices[m_open].product : 0; }
+  std::span<const UsbEndpointInfo> Endpoints() const override { return kEndpoints; }
+  bool VendorRequest(std::uint8_t, std::uint8_t reply[2]) override { return false; }
+  bool BulkWrite(std::uint8_t, const std::uint8_t*, std::size_t) override { return false; }
+  bool BulkRead(std::uint8_t, std::uint8_t*, std::size_t, std::size_t& received) override {
+    received = 0;
+    return false;
+  }
+  void ResetPipe(std::uint8_t) override {}
+
+ private:
+  static constexpr UsbEndpointInfo kEndpoints[] = {{0x81, 2}, {0x86, 2}, {0x01, 2}, {0x83, 3}, {0x05, 2}};
+  int m_open = -1;
+};
+
+struct ScriptedHolder : ::testing::Test {
+  CScriptedPort port;
+  CFakeClock clock{0};
+  CRecordingPoster poster;
+  CClockWaiter waiter{clock};
+  CLinkContext ctx{port, clock, poster, waiter};
+};
+
+TEST_F(ScriptedHolder, SearchesClosesEachCandidateAndOpensTheFirstMatch) {
+  port.devices = {{0x1F1F, 0x1FF2}, {0x1F1F, 0x1FF1}, {0x1F1F, 0x1FF1}};
+  CSysUSB holder{ctx};
+  ASSERT_TRUE(holder.OpenUnit());
+  EXPECT_EQ(port.calls, (std::vector<std::string>{"count", "open 0", "close", "open 1", "close",
+                                                  "count", "open 1"}));
+  // Only bulk endpoints of the known numbers are mapped.
+  EXPECT_TRUE(holder.IsEndpointMapped(0x81));
+  EXPECT_TRUE(holder.IsEndpointMapped(0x01));
+  EXPECT_FALSE(holder.IsEndpointMapped(0x88));
+  EXPECT_FALSE(holder.IsEndpointMapped(0x83));
+}
+
+TEST_F(ScriptedHolder, UnitGoneBetweenSearchAndOpen) {
+  port.devices = {{0x0001, 0x0002}, {0x1F1F, 0x1FF1}};
+  port.counts = {2, 1};  // the second count finds one device fewer
+  CSysUSB holder{ctx};
+  EXPECT_FALSE(holder.OpenUnit());
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_EQ(port.calls.back(), "count");
+}
+
+TEST_F(ScriptedHolder, NoMatchCountsOnceMoreAndFails) {
+  port.devices = {{0x0001, 0x0002}};
+  CSysUSB holder{ctx};
+  EXPECT_FALSE(holder.OpenUnit());
+  EXPECT_EQ(port.calls, (std::vector<std::string>{"count", "open 0", "close", "count"}));
 }
 
 }  // namespace

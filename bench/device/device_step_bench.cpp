@@ -92,14 +92,24 @@ void Report(benchmark::State& state, double cpuSeconds) {
 void BM_StepMode2LiveCapture(benchmark::State& state) {
   Link link;
   link.cap.StartLiveCapture();
-  double cpu = 0;
+  double cpu = 0, captureCpu = 0;
+  std::int64_t captureSteps = 0;
   for (auto _ : state) {
+    const bool captureStep = link.scheduler.RoundRobinIndex() == 2;
     const double t0 = ThreadCpuSeconds();
     link.Tick();
-    cpu += ThreadCpuSeconds() - t0;
+    const double used = ThreadCpuSeconds() - t0;
+    cpu += used;
+    if (captureStep) {
+      captureCpu += used;
+      ++captureSteps;
+    }
   }
   if (link.scheduler.Mode() != 2) state.SkipWithError("unit not in service");
   Report(state, cpu);
+  // The heavier of the two alternating steps: the one with a 276,480-byte piece.
+  if (captureSteps > 0)
+    state.counters["capture_step_share_pct"] = 100.0 * captureCpu / captureSteps / kTickSeconds;
 }
 BENCHMARK(BM_StepMode2LiveCapture)->Unit(benchmark::kMicrosecond);
 

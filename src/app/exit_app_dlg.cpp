@@ -1,6 +1,7 @@
 #include "app/exit_app_dlg.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -28,4 +29,11 @@ CExitAppDlg::CExitAppDlg(QWidget* parent) : QDialog(parent) {
 bool CExitAppDlg::Confirm(QWidget* parent) {
   CExitAppDlg dialog(parent);
   return dialog.exec() == QDialog::Accepted;
+}
+
+void CExitAppDlg::keyPressEvent(QKeyEvent* event) {
+  const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if (modifiers == Qt::NoModifier && event->key() == Qt::Key_Y) return accept();
+  if (modifiers == Qt::NoModifier && event->key() == Qt::Key_N) return reject();
+  QDialog::keyPressEvent(event);
 }

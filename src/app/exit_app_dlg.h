@@ -10,4 +10,8 @@ class CExitAppDlg : public QDialog {
 
   // Shows the dialog; true when the user chose "はい".
   static bool Confirm(QWidget* parent);
+
+ protected:
+  // Y and N answer without Alt, as the letters on the buttons promise.
+  void keyPressEvent(QKeyEvent* event) override;
 };

@@ -244,4 +244,20 @@ TEST(ExitAppDlg, ConfirmReportsTheButtonPressed) {
   }
 }
 
+TEST(ExitAppDlg, LettersAndEscAnswer) {
+  struct Row {
+    int key;
+    int result;
+  };
+  for (const Row& r : {Row{Qt::Key_Y, QDialog::Accepted}, Row{Qt::Key_N, QDialog::Rejected},
+                       Row{Qt::Key_Escape, QDialog::Rejected}}) {
+    CExitAppDlg dialog;
+    dialog.show();
+    QKeyEvent press(QEvent::KeyPress, r.key, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &press);
+    EXPECT_EQ(dialog.result(), r.result) << r.key;
+    EXPECT_FALSE(dialog.isVisible()) << r.key;
+  }
+}
+
 }  // namespace

@@ -35,19 +35,41 @@ void CGrAxisDepth::SetRange(int topDepth, int bottomDepth) {
   m_lastLong = ClampToInt(FirstMultipleAtOrAbove(m_maximum, kLongInterval));
 }
 
-void CGrAxisDepth::Draw(IAxisCanvas& canvas) const {
-  // 64-bit loop counters: a window near the end of the int range must not overflow.
+void CGrAxisDepth::Draw(IAxisCanvas& canvas) const { Draw(canvas, INT32_MIN, INT32_MAX); }
+
+int64_t CGrAxisDepth::FirstTickNear(int64_t first, int interval, int yFrom) const {
+  if (yFrom == INT32_MIN || m_range <= 0.0 || m_pixelLength <= 0.0 || m_reversed) return first;
+  // Depth at row yFrom, less a margin for labels (glyphs may reach a label height beyond
+  // their box) and rounding, rounded down to the interval.
+  const double rows = static_cast<double>(yFrom) - m_plot.top - 2.0 * m_labelHeight - 4;
+  const double depth = m_minimum + rows * m_range / m_pixelLength - interval;
+  if (depth <= static_cast<double>(first)) return first;
+  const int64_t skip = static_cast<int64_t>((depth - static_cast<double>(first)) / interval);
+  return first + skip * interval;
+}
+
+void CGrAxisDepth::Draw(IAxisCanvas& canvas, int yFrom, int yTo) const {
+  // 64-bit loop counters: a window near the end of the int range must not overflow. Rows grow
+  // with depth, so once a tick lies below the window all further ones do as well.
+  const int64_t yLimit = static_cast<int64_t>(yTo) + 2 * int64_t{m_labelHeight} + 4;
   if (m_shortTicksOn) {
-    for (int64_t v = m_firstShort; v < m_maximum; v += kShortInterval)
-      canvas.HLine(m_shortTickLeft, m_shortTickRight, DepthToY(static_cast<int>(v)));
+    for (int64_t v = FirstTickNear(m_firstShort, kShortInterval, yFrom); v < m_maximum; v += kShortInterval) {
+      const int y = DepthToY(static_cast<int>(v));
+      if (!m_reversed && y > yLimit) break;
+      canvas.HLine(m_shortTickLeft, m_shortTickRight, y);
+    }
   }
-  for (int64_t v = m_firstMedium; v < m_maximum; v += kMediumInterval)
-    canvas.HLine(m_mediumTickLeft, m_axisX, DepthToY(static_cast<int>(v)));
+  for (int64_t v = FirstTickNear(m_firstMedium, kMediumInterval, yFrom); v < m_maximum; v += kMediumInterval) {
+    const int y = DepthToY(static_cast<int>(v));
+    if (!m_reversed && y > yLimit) break;
+    canvas.HLine(m_mediumTickLeft, m_axisX, y);
+  }
 
   canvas.SetClip(m_labelBand);
   char label[16];
-  for (int64_t v = m_firstLong; v <= m_lastLong; v += kLongInterval) {
+  for (int64_t v = FirstTickNear(m_firstLong, kLongInterval, yFrom); v <= m_lastLong; v += kLongInterval) {
     const int y = DepthToY(static_cast<int>(v));
+    if (!m_reversed && y > yLimit) break;
     canvas.HLine(m_labelBand.left, m_labelBand.right, y);
     std::snprintf(label, sizeof label, "%d", static_cast<int>(v / 10000));
     canvas.Text({m_labelLeft, y - m_labelHeight + 2, m_labelRight, y + 2}, label, m_textFormat);

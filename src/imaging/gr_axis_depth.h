@@ -24,6 +24,9 @@ class CGrAxisDepth : public CGrAxisBase {
 
   // Draws ticks, labels and the label band outline in the caller's pen, font and colour.
   void Draw(IAxisCanvas& canvas) const;
+  // The same for a canvas that only takes rows yFrom .. yTo - 1: ticks and labels that
+  // cannot reach those rows are skipped without being computed.
+  void Draw(IAxisCanvas& canvas, int yFrom, int yTo) const;
 
   int FirstShortTick() const { return m_firstShort; }
   int FirstMediumTick() const { return m_firstMedium; }
@@ -44,6 +47,9 @@ class CGrAxisDepth : public CGrAxisBase {
   static int64_t FirstMultipleAtOrAbove(int value, int interval);
 
  private:
+  // The first multiple of interval, from `first` on, whose row can reach yFrom.
+  int64_t FirstTickNear(int64_t first, int interval, int yFrom) const;
+
   bool m_shortTicksOn = false;
   int m_firstShort = 0;
   int m_firstMedium = 0;

@@ -4,27 +4,10 @@
 
 #include <vector>
 
-#include "imaging/axis_text_renderer.h"
+#include "box_text_renderer.h"
 #include "imaging/gr_axis_depth.h"
 
 namespace {
-
-// Stands in for a font: fills the text's rectangle (one row taller and lower than asked,
-// like glyphs that reach beyond their box) with a grey that depends on the text.
-class CBoxTextRenderer : public IAxisTextRenderer {
- public:
-  void DrawText(uint8_t* band, std::ptrdiff_t stride, int width, int rows, int bandTop, const SPixRect& clip,
-                const SPixRect& rect, const char* text, int) override {
-    ++calls;
-    const uint8_t grey = static_cast<uint8_t>(0x40 + text[0]);
-    for (int y = rect.top + 1; y < rect.bottom + 1; ++y)
-      for (int x = rect.left; x < rect.right; ++x)
-        if (y >= clip.top && y < clip.bottom && x >= clip.left && x < clip.right && y >= bandTop &&
-            y < bandTop + rows && x >= 0 && x < width)
-          for (int c = 0; c < 3; ++c) band[(y - bandTop) * stride + x * 3 + c] = grey;
-  }
-  int calls = 0;
-};
 
 constexpr int kW = 120, kH = 140;
 constexpr std::ptrdiff_t kStride = (kW * 3 + 3) / 4 * 4;

@@ -127,6 +127,32 @@ TEST(GrAxisDepth, NegativeLabelsAndNoShortTicksWhenOff) {
   EXPECT_EQ(canvas.texts[2].text, "0");
 }
 
+// Drawing for a window of rows skips only what cannot reach those rows.
+TEST(GrAxisDepth, RowWindowKeepsEverythingThatReachesIt) {
+  CGrAxisDepth axis = ViewAxis();
+  axis.SetRange(995'000, 1'114'750);
+  CRecordingAxisCanvas all;
+  axis.Draw(all);
+  for (int from = 0; from < kB + 40; from += 13) {
+    CRecordingAxisCanvas part;
+    axis.Draw(part, from, from + 13);
+    auto near = [&](int y) { return y + 2 * 23 + 2 >= from && y - 2 * 23 < from + 13; };
+    for (const auto& l : all.lines)
+      if (near(l.y)) {
+        bool found = false;
+        for (const auto& p : part.lines) found |= p.y == l.y && p.x1 == l.x1;
+        EXPECT_TRUE(found) << "tick at " << l.y << " for rows from " << from;
+      }
+    for (const auto& t : all.texts)
+      if (near(t.rect.bottom)) {
+        bool found = false;
+        for (const auto& p : part.texts) found |= p.text == t.text;
+        EXPECT_TRUE(found) << "label " << t.text << " for rows from " << from;
+      }
+    EXPECT_LT(part.lines.size(), all.lines.size());
+  }
+}
+
 TEST(GrAxisDepth, ExtremeWindowDoesNotOverflow) {
   CGrAxisDepth axis = ViewAxis();
   axis.SetRange(INT32_MAX - 250, INT32_MAX);

@@ -1,0 +1,255 @@
+// Export of a long run (65,484 lines of 720 pixels) against `cjpeg -quality 100 -baseline`
+// encoding the same canvas from a PPM file, and the export's peak memory at two lengths.
+// Plain program: prints its figures and ratios measured in this run.
+//
+//   export_bench [--runs N] [--lines N] [--keep DIR]
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "imaging/dev_img_jpeg_export.h"
+#include "imaging/dev_img_row_sink.h"
+#include "imaging/vw_proj_img.h"
+#include "record/vorl_header.h"
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A record file of `lines` lines of 720 pixels, 250 um apart, with a picture that is not
+// trivially compressible (sloping stripes and a little noise), written record by record.
+bool WriteRun(const std::string& path, int lines) {
+  CVorlHeader header;
+  header.m_pixelsPerLine = 720;
+  header.m_countsPerLine = 1;
+  header.m_countLengthMm = 0.25;
+  header.m_startDepthM = 1.0;
+  header.Build();
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(header.RawBlock().data()), header.RawBlock().size());
+  std::vector<uint8_t> record(4 + 720 * 3);
+  uint32_t noise = 12345;
+  for (int i = 0; i < lines; ++i) {
+    const uint32_t tag = static_cast<uint32_t>(i * 25);
+    record[0] = tag >> 24, record[1] = tag >> 16, record[2] = tag >> 8, record[3] = tag;
+    for (int x = 0; x < 720; ++x) {
+      noise = noise * 1664525u + 1013904223u;
+      const int n = (noise >> 28) & 7;
+      uint8_t* p = &record[4 + x * 3];
+      p[0] = static_cast<uint8_t>(((x + i / 3) & 0xFF) / 2 + 40 + n);
+      p[1] = static_cast<uint8_t>(((x * 2 + i) & 0x7F) + 60 + n);
+      p[2] = static_cast<uint8_t>((i / 40) % 2 ? 150 + n : 90 + n);
+    }
+    out.write(reinterpret_cast<const char*>(record.data()), record.size());
+  }
+  return static_cast<bool>(out);
+}
+
+// The composed canvas as a binary PPM (red-green-blue), written band by band.
+class CPpmSink : public IDevImgRowSink {
+ public:
+  explicit CPpmSink(const std::string& path) : m_out(path, std::ios::binary | std::ios::trunc) {}
+  bool Begin(int width, int height) override {
+    m_width = width;
+    m_row.resize(static_cast<size_t>(width) * 3);
+    m_out << "P6\n" << width << ' ' << height << "\n255\n";
+    return static_cast<bool>(m_out);
+  }
+  bool WriteRows(const uint8_t* rows, std::ptrdiff_t stride, int count) override {
+    for (int r = 0; r < count; ++r) {
+      const uint8_t* src = rows + r * stride;
+      for (int x = 0; x < m_width; ++x) {
+        m_row[x * 3] = src[x * 3 + 2];
+        m_row[x * 3 + 1] = src[x * 3 + 1];
+        m_row[x * 3 + 2] = src[x * 3];
+      }
+      m_out.write(reinterpret_cast<const char*>(m_row.data()), m_row.size());
+    }
+    return static_cast<bool>(m_out);
+  }
+  bool Finish() override {
+    m_out.flush();
+    return static_cast<bool>(m_out);
+  }
+  void Abort() override {}
+
+ private:
+  std::ofstream m_out;
+  int m_width = 0;
+  std::vector<uint8_t> m_row;
+};
+
+// Takes the rows and drops them: the cost of reading and composing alone.
+class CNullSink : public IDevImgRowSink {
+ public:
+  bool Begin(int, int) override { return true; }
+  bool WriteRows(const uint8_t*, std::ptrdiff_t, int) override { return true; }
+  bool Finish() override { return true; }
+  void Abort() override {}
+};
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double CpuSeconds(const struct rusage& usage) {
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs a program; *cpu gets the processor time (user + system) it used.
+int Spawn(std::vector<std::string> args, double* cpu) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  *cpu = CpuSeconds(usage);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double ThreadCpuSeconds() {
+  struct rusage usage {};
+  getrusage(RUSAGE_THREAD, &usage);
+  return CpuSeconds(usage);
+}
+
+std::string Capture(std::vector<std::string> args) {
+  std::string command;
+  for (const auto& a : args) command += "'" + a + "' ";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+long StatusKiB(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const size_t len = std::strlen(key);
+  while (std::getline(status, line))
+    if (line.compare(0, len, key) == 0) return std::atol(line.c_str() + len + 1);
+  return -1;
+}
+
+// Child mode: export `record` after a warm-up, print the growth of the peak resident size.
+int MeasureMemory(const std::string& record, const std::string& warmup) {
+  CVwProjImg view;
+  view.Init(nullptr);
+  CDevImgJpegExport exporter(view.ExportSetup(), view.LabelFont());
+  if (exporter.Run(warmup) != EDevImgExport::kOk) return 1;  // fonts, encoder code paged in
+  const long before = StatusKiB("VmRSS:");
+  { std::ofstream("/proc/self/clear_refs") << "5"; }  // resets the peak to the current size
+  if (exporter.Run(record) != EDevImgExport::kOk) return 1;
+  const long peak = StatusKiB("VmHWM:");
+  std::printf("%ld %ld\n", peak - before, peak);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  if (argc == 4 && std::strcmp(argv[1], "--measure-memory") == 0) return MeasureMemory(argv[2], argv[3]);
+
+  int runs = 5, lines = 65484;
+  std::string keep;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--runs")) runs = std::max(1, std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--lines")) lines = std::max(4, std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--keep")) keep = argv[i + 1];
+  }
+  const fs::path dir = keep.empty() ? fs::temp_directory_path() / ("karvo_export_bench_" + std::to_string(getpid()))
+                                    : fs::path(keep);
+  fs::create_directories(dir);
+  const std::string record = (dir / "run.vorlx").string();
+  const std::string half = (dir / "quarter.vorlx").string();
+  const std::string tiny = (dir / "tiny.vorlx").string();
+  const std::string ppm = (dir / "canvas.ppm").string();
+  std::printf("writing a %d-line record file and the same canvas as PPM in %s ...\n", lines, dir.c_str());
+  if (!WriteRun(record, lines) || !WriteRun(half, lines / 4) || !WriteRun(tiny, 40)) {
+    std::fprintf(stderr, "cannot write the record files\n");
+    return 1;
+  }
+
+  CVwProjImg view;
+  view.Init(nullptr);
+  CDevImgJpegExport exporter(view.ExportSetup(), view.LabelFont());
+  {
+    CPpmSink sink(ppm);
+    if (exporter.Export().Compose(record, sink) != EDevImgExport::kOk) {
+      std::fprintf(stderr, "cannot compose the canvas: %s\n", exporter.ErrorText().c_str());
+      return 1;
+    }
+  }
+  std::printf("canvas %d x %d pixels\n", exporter.Export().CanvasWidth(), exporter.Export().CanvasHeight());
+
+  // Wall time and processor time, best of the runs; processor time hardly depends on what
+  // else the machine is doing, wall time does.
+  double bestExport = 1e9, bestCjpeg = 1e9, bestCompose = 1e9, cpuExport = 1e9, cpuCjpeg = 1e9;
+  const std::string exportJpeg = (dir / "run.jpg").string(), cjpegJpeg = (dir / "cjpeg.jpg").string();
+  for (int r = 0; r < runs; ++r) {
+    double cjpegCpu = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    if (Spawn({"cjpeg", "-quality", "100", "-baseline", "-outfile", cjpegJpeg, ppm}, &cjpegCpu) != 0) {
+      std::fprintf(stderr, "cjpeg failed (package libjpeg-turbo-progs)\n");
+      return 1;
+    }
+    auto t1 = std::chrono::steady_clock::now();
+    const double cpu0 = ThreadCpuSeconds();
+    if (exporter.Run(record) != EDevImgExport::kOk) {
+      std::fprintf(stderr, "export failed: %s\n", exporter.ErrorText().c_str());
+      return 1;
+    }
+    auto t2 = std::chrono::steady_clock::now();
+    cpuExport = std::min(cpuExport, ThreadCpuSeconds() - cpu0);
+    cpuCjpeg = std::min(cpuCjpeg, cjpegCpu);
+    CNullSink null;
+    const double cpu1 = ThreadCpuSeconds();
+    exporter.Export().Compose(record, null);
+    bestCompose = std::min(bestCompose, ThreadCpuSeconds() - cpu1);
+    bestCjpeg = std::min(bestCjpeg, Seconds(t1 - t0));
+    bestExport = std::min(bestExport, Seconds(t2 - t1));
+  }
+  const double ratio = bestExport / bestCjpeg, cpuRatio = cpuExport / cpuCjpeg;
+  std::printf("best of %d runs                            wall      processor\n", runs);
+  std::printf("cjpeg -quality 100 -baseline (PPM canvas): %.3f s   %.3f s   (%ju bytes)\n", bestCjpeg, cpuCjpeg,
+              static_cast<uintmax_t>(fs::file_size(cjpegJpeg)));
+  std::printf("export from the record file:               %.3f s   %.3f s   (%ju bytes)\n", bestExport, cpuExport,
+              static_cast<uintmax_t>(fs::file_size(exportJpeg)));
+  std::printf("  of which reading and composing the rows:            %.3f s\n", bestCompose);
+  std::printf("time ratio export / cjpeg, processor time: %.3f  (target <= 1.1)  %s\n", cpuRatio,
+              cpuRatio <= 1.1 ? "MET" : "NOT MET");
+  std::printf("time ratio export / cjpeg, wall time:      %.3f  (load on the machine shows here)\n", ratio);
+
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  long growth[2] = {-1, -1}, peak[2] = {-1, -1};
+  const std::string files[2] = {half, record};
+  for (int k = 0; k < 2; ++k)
+    std::sscanf(Capture({self, "--measure-memory", files[k], tiny}).c_str(), "%ld %ld", &growth[k], &peak[k]);
+  const double mib[2] = {growth[0] / 1024.0, growth[1] / 1024.0};
+  std::printf("peak memory growth of one export: %.2f MiB at %d lines, %.2f MiB at %d lines"
+              " (process peak %.1f MiB)\n",
+              mib[0], lines / 4, mib[1], lines, peak[1] / 1024.0);
+  std::printf("memory ratio export peak / 16 MiB: %.3f  (target <= 1)  %s;  growth with 4x the length: %.2f MiB\n",
+              mib[1] / 16.0, mib[1] <= 16.0 && growth[1] >= 0 ? "MET" : "NOT MET", mib[1] - mib[0]);
+
+  if (keep.empty()) fs::remove_all(dir);
+  return 0;
+}

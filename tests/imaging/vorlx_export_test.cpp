@@ -1,0 +1,129 @@
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "command.h"
+#include "jpeg_test_decode.h"
+#include "record_fixture.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SRun {
+  int code;
+  std::string out, err;
+};
+
+SRun Vorlx(const VorlxArgs& args) {
+  std::ostringstream out, err;
+  const int code = VorlxMain(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+std::vector<char> Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+class VorlxExportTest : public ::testing::Test {
+ protected:
+  std::string Record(const SRecordSpec& spec, const std::string& name = "H01_0001.vorlx") {
+    const std::string path = (dir.Path() / name).string();
+    EXPECT_TRUE(WriteRecordFile(path, spec));
+    return path;
+  }
+  CTempDir dir;
+};
+
+TEST_F(VorlxExportTest, WritesBesideTheRecordFileOrWhereAsked) {
+  const std::string path = Record({.pixels = 720, .lines = 1001});
+  SRun run = Vorlx({"export", path});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const fs::path jpeg = dir.Path() / "H01_0001.jpg";
+  EXPECT_NE(run.out.find(jpeg.string()), std::string::npos);
+  DecodedJpeg decoded = DecodeJpegFile(jpeg.string());
+  ASSERT_TRUE(decoded.ok);
+  EXPECT_EQ(decoded.height, 1016);
+
+  const fs::path other = dir.Path() / "other.jpg";
+  run = Vorlx({"export", "-o", other.string(), path});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(Bytes(other), Bytes(jpeg));
+}
+
+TEST_F(VorlxExportTest, ClearErrorsAndExitCodes) {
+  struct Case {
+    VorlxArgs args;
+    int code;
+    const char* says;
+  } cases[] = {
+      {{"export"}, 2, "no FILE"},
+      {{"export", "--bogus", "x.vorlx"}, 2, "unknown option"},
+      {{"export", "x.vorlx", "-o"}, 2, "needs a file name"},
+      {{"export", "a.vorlx", "b.vorlx"}, 2, "one FILE at a time"},
+      {{"export", (dir.Path() / "missing.vorlx").string()}, 2, "missing.vorlx"},
+  };
+  for (const auto& c : cases) {
+    const SRun run = Vorlx(c.args);
+    EXPECT_EQ(run.code, c.code) << c.says;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+
+  const std::string shortRun = Record({.lines = 3}, "short.vorlx");
+  SRun run = Vorlx({"export", shortRun});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("less than one millimetre"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(dir.Path() / "short.jpg"));
+
+  const std::string tall = Record({.pixels = 8, .lines = 65488, .sparse = true}, "tall.vorlx");
+  run = Vorlx({"export", tall});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("65500"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(dir.Path() / "tall.jpg"));
+
+  const std::string good = Record({.pixels = 360, .lines = 40}, "good.vorlx");
+  run = Vorlx({"export", good, "-o", (dir.Path() / "no" / "such" / "x.jpg").string()});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("x.jpg"), std::string::npos) << run.err;
+}
+
+// The installed tool needs no display: it brings up the offscreen platform itself and writes
+// the same file as the program.
+TEST_F(VorlxExportTest, ToolRunsWithoutADisplay) {
+  const std::string path = Record({.pixels = 360, .direction = 'U', .lines = 800});
+  const fs::path fromTool = dir.Path() / "tool.jpg";
+  std::string program = VORLX_PROGRAM, command = "export", option = "-o", out = fromTool.string(), file = path;
+  char* argv[] = {program.data(), command.data(), option.data(), out.data(), file.data(), nullptr};
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0 && std::strncmp(*e, "DISPLAY=", 8) != 0 &&
+        std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0)
+      env.push_back(*e);
+  env.push_back(nullptr);
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, env.data()), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  const SRun run = Vorlx({"export", path});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const auto a = Bytes(fromTool), b = Bytes(dir.Path() / "H01_0001.jpg");
+  EXPECT_GT(a.size(), 1000u);
+  EXPECT_TRUE(a == b);
+}
+
+}  // namespace

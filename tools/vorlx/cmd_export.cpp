@@ -1,0 +1,98 @@
+// vorlx export FILE [-o OUT.jpg]: the developed image of a run as the program writes it at
+// the end of the run (same canvas, same depth axis, same label font).
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <ostream>
+
+#include "command.h"
+#include "imaging/dev_img_jpeg_export.h"
+#include "imaging/vw_proj_img.h"
+
+namespace {
+
+// Fonts need a GUI application object; without a display the offscreen platform serves.
+std::unique_ptr<QGuiApplication> EnsureGuiApplication() {
+  if (QCoreApplication::instance()) return nullptr;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "vorlx";
+  static char* argv[] = {name, nullptr};
+  return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+int RunExport(const VorlxArgs& args, std::ostream& out, std::ostream& err) {
+  std::string record, jpeg;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-o" || arg == "--output") {
+      if (i + 1 >= args.size()) {
+        err << "vorlx export: " << arg << " needs a file name\n";
+        return kExitUnreadable;
+      }
+      jpeg = args[++i];
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      err << "vorlx export: unknown option \"" << arg << "\"\n";
+      return kExitUnreadable;
+    } else if (record.empty()) {
+      record = arg;
+    } else {
+      err << "vorlx export: one FILE at a time (\"" << arg << "\" is one too many)\n";
+      return kExitUnreadable;
+    }
+  }
+  if (record.empty()) {
+    err << "vorlx export: no FILE given\n";
+    return kExitUnreadable;
+  }
+  if (jpeg.empty()) jpeg = CDevImgExport::DefaultJpegPath(record);
+
+  const auto app = EnsureGuiApplication();
+  CVwProjImg view;  // the program's configuration of the developed-image view
+  view.Init(nullptr);
+  CDevImgJpegExport exporter(view.ExportSetup(), view.LabelFont());
+
+  const bool progress = &err == &std::cerr && isatty(STDERR_FILENO);
+  int shown = -1;
+  if (progress) {
+    exporter.SetProgress([&](int done, int total) {
+      const int percent = static_cast<int>(int64_t{done} * 100 / total);
+      if (percent == shown) return;
+      shown = percent;
+      err << "\rexporting " << record << ": " << percent << " %" << std::flush;
+    });
+  }
+  const EDevImgExport result = exporter.Run(record, jpeg);
+  if (progress && shown >= 0) err << "\n";
+
+  switch (result) {
+    case EDevImgExport::kOk:
+      out << jpeg << ": " << exporter.Export().CanvasWidth() << " x " << exporter.Export().CanvasHeight()
+          << " pixels, " << exporter.Export().ImageRows() << " lines\n";
+      return kExitOk;
+    case EDevImgExport::kOpenFailed:
+    case EDevImgExport::kReadFailed:
+      VorlxFileError(err, record, exporter.ErrorText());
+      return kExitUnreadable;
+    case EDevImgExport::kWriteFailed:
+      VorlxFileError(err, jpeg, exporter.ErrorText());
+      return kExitProblem;
+    default:
+      VorlxFileError(err, record, "no JPEG written: " + exporter.ErrorText());
+      return kExitProblem;
+  }
+}
+
+const CVorlxCommand kExport{"export",
+                            "FILE [-o OUT.jpg]\n"
+                            "      writes the developed image of the run with its depth axis as a JPEG\n"
+                            "      (default: beside FILE with the extension .jpg; an existing file is\n"
+                            "      replaced). Exit 0 when written, 1 when the run gives no picture (less\n"
+                            "      than one millimetre of lines, taller than a JPEG allows) or the JPEG\n"
+                            "      cannot be written, 2 when FILE cannot be read.",
+                            RunExport};
+
+}  // namespace

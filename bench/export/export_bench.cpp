@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,12 @@ int main(int argc, char** argv) {
   std::printf("export from the record file:               %.3f s   %.3f s   (%ju bytes)\n", bestExport, cpuExport,
               static_cast<uintmax_t>(fs::file_size(exportJpeg)));
   std::printf("  of which reading and composing the rows:            %.3f s\n", bestCompose);
+  auto bytes = [](const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::printf("export's JPEG byte for byte equal to cjpeg's: %s\n",
+              bytes(exportJpeg) == bytes(cjpegJpeg) ? "yes" : "no");
   std::printf("time ratio export / cjpeg, processor time: %.3f  (target <= 1.1)  %s\n", cpuRatio,
               cpuRatio <= 1.1 ? "MET" : "NOT MET");
   std::printf("time ratio export / cjpeg, wall time:      %.3f  (load on the machine shows here)\n", ratio);

@@ -108,6 +108,14 @@ TEST_F(VorlxTest, InfoReadableAndErrorsNameTheFile) {
   EXPECT_NE(run.err.find("vorlx: " + bad + ": header not recognised"), std::string::npos);
 }
 
+TEST_F(VorlxTest, ReadableInfoShowsControlCharactersEscaped) {
+  Block h = vorltest::Header600();
+  vorltest::Put(h, 272, "A\x1b[2JB\nC");
+  const VorlxRunResult run = Vorlx({"info", Write("esc.vorlx", h)});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.out.find("job: A\\x1b[2JB\\x0aC\n"), std::string::npos) << run.out;
+}
+
 TEST_F(VorlxTest, CheckExitCodes) {
   const std::string sound = Write("000.vorlx", vorltest::Header600(), vorltest::Records(20, 1084, 50));
   VorlxRunResult run = Vorlx({"check", sound});

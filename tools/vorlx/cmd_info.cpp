@@ -78,11 +78,28 @@ std::string JsonLine(const std::vector<InfoField>& fields) {
   return line.Text();
 }
 
+// Texts come from the file: control characters are shown as \xNN so that a
+// header cannot drive the terminal.
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 void PrintReadable(std::ostream& out, const std::vector<InfoField>& fields) {
   for (const InfoField& field : fields) {
     out << field.key << ": ";
     if (const auto* text = std::get_if<std::string>(&field.value))
-      out << *text;
+      out << Printable(*text);
     else if (const auto* number = std::get_if<std::int64_t>(&field.value))
       out << *number;
     else

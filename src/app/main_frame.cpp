@@ -1,26 +1,167 @@
 #include "app/main_frame.h"
 
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
+#include <cmath>
+#include <cstdio>
 
 #include "app/accelerator_table.h"
 #include "app/karvo_app.h"
+#include "app/karvo_doc.h"
 #include "app/posted_command.h"
+#include "app/usb_backend.h"
+#include "device/sys_usb.h"
+#include "device/waiter.h"
+#include "platform/libusb_port.h"
+#include "platform/single_instance.h"
+#include "platform/sleep_watcher.h"
 #include "screen/karvo_view.h"
 
-CMainFrame::CMainFrame(CKarvoDoc* document, QWidget* parent)
-    : QMainWindow(parent), m_document(document) {
-  setWindowTitle(QStringLiteral("Karvo"));
-  m_keys = new CAcceleratorFilter(this, CAcceleratorTable::MainFrame(),
-                                  [this](CommandId command) { RouteCommand(command); });
+namespace {
+
+SUsbChoice g_usbChoice;
+QString g_instanceName;
+
+bool ShowMessageBox(QWidget* parent, CMainFrame::EMessage kind, const QString& text) {
+  if (kind == CMainFrame::EMessage::Ok) {
+    QMessageBox::information(parent, QStringLiteral("info"), text);
+    return true;
+  }
+  return QMessageBox::question(parent, QStringLiteral("info"), text,
+                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::MessageFunction& MessageHook() {
+  static CMainFrame::MessageFunction show = &ShowMessageBox;
+  return show;
+}
 
-bool CMainFrame::Create() { return true; }
+}  // namespace
+
+struct CMainFrame::SOwned {
+  CSteadyClock clock;
+  CQtCommandPoster poster;
+  CSleepWaiter waiter;
+};
+
+void CMainFrame::SetUsbChoice(const SUsbChoice& choice) { g_usbChoice = choice; }
+void CMainFrame::SetSingleInstanceName(const QString& name) { g_instanceName = name; }
+void CMainFrame::SetMessageFunction(MessageFunction show) {
+  MessageHook() = show ? std::move(show) : MessageFunction(&ShowMessageBox);
+}
+
+CMainFrame::CMainFrame(CKarvoDoc* document, QWidget* parent)
+    : CMainFrame(document, SPlatform{}, parent) {}
+
+CMainFrame::CMainFrame(CKarvoDoc* document, const SPlatform& platform, QWidget* parent)
+    : CMainFrame(document, platform, std::make_unique<SOwned>(), parent) {}
+
+// The program's own USB, only when the platform brings no port.
+static std::unique_ptr<CUsbBackend> MakeBackend(const CMainFrame::SPlatform& platform,
+                                                std::string& error) {
+  if (platform.port != nullptr) return nullptr;
+  return std::make_unique<CUsbBackend>(g_usbChoice, error);
+}
+
+CMainFrame::CMainFrame(CKarvoDoc* document, const SPlatform& platform,
+                       std::unique_ptr<SOwned> owned, QWidget* parent)
+    : QMainWindow(parent),
+      m_owned(std::move(owned)),
+      m_backend(MakeBackend(platform, m_backendError)),
+      m_port(platform.port != nullptr ? *platform.port : m_backend->Port()),
+      m_clock(platform.clock != nullptr ? *platform.clock : m_owned->clock),
+      m_poster(platform.poster != nullptr ? *platform.poster : m_owned->poster),
+      m_waiter(platform.waiter != nullptr ? *platform.waiter : m_owned->waiter),
+      m_powerRoot(platform.powerSupplyRoot),
+      m_link(m_port, m_clock, m_poster, m_waiter),
+      m_scheduler(m_link),
+      m_prm(m_link),
+      m_msr(m_link),
+      m_cap(m_link),
+      m_document(document) {
+  setWindowTitle(QStringLiteral("Karvo"));
+  m_link.mainFrame = CQtCommandPoster::TargetOf(this);
+  m_keys = new CAcceleratorFilter(this, CAcceleratorTable::MainFrame(),
+                                  [this](CommandId command) { RouteCommand(command); });
+  m_tick.setTimerType(Qt::PreciseTimer);
+  m_tick.setInterval(kTickMs);
+  connect(&m_tick, &QTimer::timeout, this, &CMainFrame::OnTimer);
+  m_powerCheck.setInterval(kPowerCheckMs);
+  connect(&m_powerCheck, &QTimer::timeout, this, &CMainFrame::CheckPowerStatus);
+}
+
+CMainFrame::~CMainFrame() {
+  Destroy();
+  if (m_backend) m_backend->SetDeviceEventHandler(nullptr);
+}
+
+bool CMainFrame::Create() {
+  // One instance per user: a second start wakes the first and fails here.
+  if (!g_instanceName.isEmpty()) {
+    m_instance = new CSingleInstance(g_instanceName, this);
+    if (!m_instance->Claim()) return false;
+    connect(m_instance, &CSingleInstance::WakeRequested, this, &CMainFrame::WakeUp);
+  }
+  if (!m_backendError.empty()) std::fprintf(stderr, "karvo: %s\n", m_backendError.c_str());
+  if (m_backend && !m_backend->Ready()) {
+    std::fprintf(stderr, "karvo: USB access (libusb) could not be started\n");
+    return false;
+  }
+  m_holder = std::make_unique<CSysUSB>(m_link);
+  if (m_backend) m_backend->SetDeviceEventHandler([this](bool arrived) { OnDeviceEvent(arrived); });
+
+  m_sleep = new CSleepWatcher(this);
+  connect(m_sleep, &CSleepWatcher::Suspending, this, &CMainFrame::OnSuspend);
+  m_power = ReadPowerStatus(m_powerRoot);
+  m_powerCheck.start();
+
+  RunDisplayCheck();
+  ComputeWindowRect();
+  return true;
+}
+
+void CMainFrame::RunDisplayCheck() {
+  DisplayMetrics metrics;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const qreal ratio = screen->devicePixelRatio();
+    metrics.pixelWidth = static_cast<int>(std::lround(screen->geometry().width() * ratio));
+    metrics.pixelHeight = static_cast<int>(std::lround(screen->geometry().height() * ratio));
+    metrics.dpi = static_cast<int>(std::lround(screen->logicalDotsPerInchX() * ratio));
+  }
+  // Qt offers no list of display modes; the screen's present mode is the one offered.
+  const DisplayMode modes[] = {{metrics.pixelWidth, metrics.pixelHeight, true}};
+  const std::int32_t dispWid = m_document != nullptr ? m_document->ReadDispWid() : 0;
+  m_display = CheckDisplay(metrics, modes, dispWid);
+  m_displayLargeEnough = m_display.largeEnough;
+  const QString text = QString::fromStdString(m_display.text);
+  if (m_display.verdict == DisplayVerdict::TooSmall) {
+    MessageHook()(this, EMessage::Ok, text);
+  } else if (m_display.verdict == DisplayVerdict::RecommendChange) {
+    const bool yes = MessageHook()(this, EMessage::YesNo, text);
+    if (m_document != nullptr) m_document->WriteDispWid(DispWidAfterAnswer(yes, m_display.logical));
+  }
+}
+
+void CMainFrame::ComputeWindowRect() {
+  QRect area;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    area = screen->availableGeometry();
+    if (area.isEmpty()) area = screen->geometry();
+  }
+  m_windowRect = area.adjusted(2, 2, -2, -2);
+}
 
 void CMainFrame::SetView(CKarvoView* view) {
   m_view = view;
   setCentralWidget(view);
+}
+
+CKarvoView* CMainFrame::View() const { return m_view; }
+
+PostTarget CMainFrame::ViewTarget() const {
+  return m_view != nullptr ? CQtCommandPoster::TargetOf(m_view.data()) : nullptr;
 }
 
 bool CMainFrame::RouteCommand(CommandId command) {
@@ -35,17 +176,182 @@ bool CMainFrame::OnCommand(CommandId command) {
     case ID_APM_APP_STARTUP:
       OnAppStartup();
       return true;
+    case ID_APM_UPD_USBDEVICE:
+      OnDeviceUpdate();
+      return true;
+    case ID_APM_FIN_INIT_UNIT:
+      OnFinInitUnit();
+      return true;
     default:
       return false;
   }
 }
 
 void CMainFrame::OnAppStartup() {
-  // Without a window manager a full-screen request alone leaves the window at
-  // its default size, so place it over the whole screen first.
-  if (const QScreen* display = screen()) setGeometry(display->geometry());
-  showFullScreen();
-  if (m_view != nullptr) PostCommand(m_view, ID_APM_INI_WNDLOC);
+  m_scheduler.SetStatusSource(&m_prm);
+  m_scheduler.BindUnit(m_prm);
+  m_scheduler.BindUnit(m_msr);
+  m_scheduler.BindUnit(m_cap);
+
+  if (m_document == nullptr && KarvoApp() != nullptr) m_document = KarvoApp()->Document();
+  CKarvoView* view = m_view;
+  if (view != nullptr) {
+    m_cap.SetNotifyWindow(ViewTarget());
+    m_msr.SetRunRoutine(&CKarvoView::RunStepRoutine, view);
+    view->ArrangeControls();
+  }
+
+  const std::uint64_t now = m_clock.NowMs();
+  m_viewStamp = m_uiEventStamp = m_batteryStamp = now;
+  m_tick.start();
+
+  HideCaption();
+  showNormal();
+  if (!m_windowRect.isEmpty()) setGeometry(m_windowRect);
+
+  OnDeviceUpdate();
+  if (view != nullptr) m_poster.Post(ViewTarget(), ID_APM_INI_WNDLOC);
+}
+
+void CMainFrame::OnTimer() {
+  if (!m_timerBusy) {
+    m_timerBusy = true;
+    m_scheduler.Step();
+    m_timerBusy = false;
+  }
+  const std::uint64_t now = m_clock.NowMs();
+  const PostTarget view = ViewTarget();
+  if (now - m_viewStamp >= kViewUpdateMs) {
+    m_viewStamp = now;
+    m_poster.Post(view, ID_APM_UPD_VIEW);
+  }
+  if (now - m_uiEventStamp >= kUiEventMs) {
+    m_uiEventStamp = now;
+    m_poster.Post(view, ID_APM_UI_EVENT);
+  }
+  if (now - m_batteryStamp >= kBatteryMs) {
+    m_batteryStamp = now;
+    m_poster.Post(view, ID_APM_UPD_BATT_STATUS);
+  }
+}
+
+void CMainFrame::OnDeviceUpdate() {
+  if (m_holder == nullptr) return;
+  const bool opened = m_holder->DeviceUpdate();
+  if (opened) m_permissionReported = false;
+  ReportPermissionProblem();
+}
+
+void CMainFrame::ReportPermissionProblem() {
+  if (m_backend == nullptr || !m_backend->PermissionProblem() || m_permissionReported) return;
+  m_permissionReported = true;  // once per plug-in, not on every retry
+  MessageHook()(this, EMessage::Ok, QString::fromStdString(UsbPermissionMessage()));
+}
+
+void CMainFrame::OnFinInitUnit() {
+  const std::uint64_t start = m_clock.NowMs();
+  while (m_scheduler.Mode() != 2 && m_clock.NowMs() - start < kInitWaitMs) m_waiter.WaitMs(1);
+
+  CKarvoView* view = m_view;
+  if (view == nullptr) return;
+  view->SetUnitInitialised(true);
+  view->RefreshStatusDisplay();
+  m_prm.measurementParams = view->MeasurementParams();
+  m_prm.SendMeasurementParams();
+  if (!view->HoldsLiveImage()) {
+    m_cap.SetNotifyWindow(ViewTarget());
+    if (!m_cap.IsLive()) m_cap.SetLiveGeometryDefaults();
+    m_cap.StartLiveCapture();
+  }
+  view->RefreshControls();
+  view->update();
+}
+
+void CMainFrame::OnDeviceEvent(bool arrived) {
+  if (m_holder == nullptr) return;
+  if (arrived) {
+    m_permissionReported = false;
+    m_holder->OnDeviceArrival();
+    return;
+  }
+  m_holder->OnInterfaceRemoved();
+  CKarvoView* view = m_view;
+  if (view != nullptr && view->UnitInitialised()) {
+    view->OnUnitGone();
+    view->update();
+  }
+}
+
+void CMainFrame::OnSuspend() {
+  CKarvoView* view = m_view;
+  if (view == nullptr || !view->UnitInitialised()) return;
+  SMotionCommand stop;
+  stop.subCommand = SMotionCommand::kSetMotorSpeed;
+  stop.flag2 = 1;
+  stop.speed = 0;
+  m_prm.SendMotionCommand(stop);
+  view->OnUnitGone();
+}
+
+void CMainFrame::CheckPowerStatus() {
+  const PowerStatus now = ReadPowerStatus(m_powerRoot);
+  if (now == m_power) return;
+  m_power = now;
+  m_poster.Post(ViewTarget(), ID_APM_UPD_BATT_STATUS);
+}
+
+void CMainFrame::HideCaption() {
+  const bool visible = isVisible();
+  setWindowFlag(Qt::FramelessWindowHint, true);
+  setMenuBar(nullptr);
+  m_captionHidden = true;
+  if (visible) show();
+}
+
+void CMainFrame::ToggleCaption() {
+  if (m_captionHidden) {
+    setWindowFlag(Qt::FramelessWindowHint, false);
+    m_captionHidden = false;
+    showNormal();
+  } else {
+    HideCaption();
+    showMaximized();
+  }
+}
+
+void CMainFrame::WakeUp() {
+  if (isMinimized())
+    showNormal();
+  else
+    raise();
+  activateWindow();
+  emit Woken();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  // The window system's close (Alt+F4, a close box) does nothing while the caption is hidden;
+  // the program's own exit command still closes.
+  if (m_captionHidden && event->spontaneous()) {
+    event->ignore();
+    return;
+  }
+  Destroy();
+  QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && m_view != nullptr)
+    m_view->SetFrameActive(isActiveWindow());
+}
+
+void CMainFrame::Destroy() {
+  if (m_destroyed) return;
+  m_destroyed = true;
+  m_tick.stop();
+  m_powerCheck.stop();
+  if (m_holder) m_holder->CloseUnit();
+  m_holder.reset();
 }
 
 bool CMainFrame::event(QEvent* event) {

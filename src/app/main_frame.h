@@ -1,42 +1,171 @@
 #pragma once
-// The application's only top-level window. Posted commands arrive here as
-// CCommandEvents and are routed like accelerator commands: the view first,
-// then the frame itself, then the application. The frame's key table turns
-// keys into the same command numbers.
+// The application's only top-level window and the owner of the device link.
+// Its 16 ms tick runs one scheduler step and posts the periodic refresh
+// commands to the view; it turns device, power and suspend news into
+// actions, runs the start-up (32771) and end-of-initialisation (32774)
+// handlers, keeps one instance per user and checks the display at creation.
+// Posted commands arrive here and are routed: the view first, then the frame,
+// then the application.
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "app/command_ids.h"
+#include "app/display_check.h"
+#include "app/usb_choice.h"
+#include "device/link_context.h"
+#include "device/unit_usb_cap.h"
+#include "device/unit_usb_msr.h"
+#include "device/unit_usb_prm.h"
+#include "device/usb_polling_proc.h"
+#include "platform/power_status.h"
 
 class CKarvoDoc;
 class CKarvoView;
 class CAcceleratorFilter;
+class CSysUSB;
+class CUsbBackend;
+class CSingleInstance;
+class CSleepWatcher;
+class IWaiter;
 
 class CMainFrame : public QMainWindow {
   Q_OBJECT
 
  public:
+  static constexpr int kTickMs = 16;
+  static constexpr std::uint64_t kViewUpdateMs = 125;
+  static constexpr std::uint64_t kUiEventMs = 50;
+  static constexpr std::uint64_t kBatteryMs = 60000;
+  static constexpr std::uint64_t kInitWaitMs = 500;
+  static constexpr int kPowerCheckMs = 2000;
+
+  // What the device link runs on; unset members get the program's own
+  // (libusb or the simulated unit, steady clock, posted Qt events, sleeping waits).
+  struct SPlatform {
+    IUsbPort* port = nullptr;
+    IClock* clock = nullptr;
+    ICommandPoster* poster = nullptr;
+    IWaiter* waiter = nullptr;
+    std::string powerSupplyRoot = "/sys/class/power_supply";
+  };
+  enum class EMessage { Ok, YesNo };
+  // Shows a message box with the caption "info"; true for Yes (or OK).
+  using MessageFunction = std::function<bool(QWidget* parent, EMessage kind, const QString& text)>;
+
+  // Process-wide choices made by main() before the frame exists.
+  static void SetUsbChoice(const SUsbChoice& choice);
+  // Empty (the default): no single-instance rule, as in tests.
+  static void SetSingleInstanceName(const QString& name);
+  static void SetMessageFunction(MessageFunction show);
+
   explicit CMainFrame(CKarvoDoc* document, QWidget* parent = nullptr);
+  CMainFrame(CKarvoDoc* document, const SPlatform& platform, QWidget* parent = nullptr);
   ~CMainFrame() override;
 
-  // The creation hook; false ends the application.
+  // The creation hook (single instance, device holder, display check); false ends the application.
   bool Create();
   // Takes the view as the frame's only client window.
   void SetView(CKarvoView* view);
-  CKarvoView* View() const { return m_view; }
+  CKarvoView* View() const;
   CKarvoDoc* Document() const { return m_document; }
 
   // Routes one command: view, frame, application. True when someone handled it.
   bool RouteCommand(CommandId command);
 
+  // One 16 ms tick: a scheduler step, then the refresh commands due by their stamps.
+  void OnTimer();
+  // Device update (32772, and directly at start-up).
+  void OnDeviceUpdate();
+  // End of the unit's initialisation (32774).
+  void OnFinInitUnit();
+  // Arrival (true) or removal (false) of the unit, from the USB layer.
+  void OnDeviceEvent(bool arrived);
+  // The machine is about to sleep.
+  void OnSuspend();
+  // Reads the power state; posts 32815 to the view when it changed.
+  void CheckPowerStatus();
+  // The caption toggle (32818, handled by the view on the frame's behalf).
+  void ToggleCaption();
+
+  bool CaptionHidden() const { return m_captionHidden; }
+  bool DisplayLargeEnough() const { return m_displayLargeEnough; }
+  const QRect& WindowRect() const { return m_windowRect; }
+  bool TickRunning() const { return m_tick.isActive(); }
+  const DisplayCheckResult& DisplayCheck() const { return m_display; }
+
+  // The device link, for the view and the dialogs.
+  CLinkContext& Link() { return m_link; }
+  CUsbPollingProc& Scheduler() { return m_scheduler; }
+  CUnitUsbPrm& ParameterUnit() { return m_prm; }
+  CUnitUsbMsr& MeasurementUnit() { return m_msr; }
+  CUnitUsbCap& CaptureUnit() { return m_cap; }
+  CSysUSB* DeviceHolder() const { return m_holder.get(); }
+  CUsbBackend* Backend() const { return m_backend.get(); }
+
+ signals:
+  // The first start was woken by a second one (after it came to the front).
+  void Woken();
+
  protected:
   bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   // The frame's own commands; false when the frame does not handle it.
   virtual bool OnCommand(CommandId command);
   void OnAppStartup();
 
  private:
+  struct SOwned;  // the program's own clock, poster and waiter
+  CMainFrame(CKarvoDoc* document, const SPlatform& platform, std::unique_ptr<SOwned> owned,
+             QWidget* parent);
+  void RunDisplayCheck();
+  void ComputeWindowRect();
+  void HideCaption();
+  void ReportPermissionProblem();
+  void Destroy();
+  void WakeUp();
+  PostTarget ViewTarget() const;
+
+  // Construction order matters: the link needs its platform, the units need the link.
+  std::unique_ptr<SOwned> m_owned;
+  std::string m_backendError;  // before the backend, which fills it
+  std::unique_ptr<CUsbBackend> m_backend;
+  IUsbPort& m_port;
+  IClock& m_clock;
+  ICommandPoster& m_poster;
+  IWaiter& m_waiter;
+  std::string m_powerRoot;
+  CLinkContext m_link;
+  CUsbPollingProc m_scheduler;
+  std::unique_ptr<CSysUSB> m_holder;
+  CUnitUsbPrm m_prm;
+  CUnitUsbMsr m_msr;
+  CUnitUsbCap m_cap;
+
   CKarvoDoc* m_document;
   QPointer<CKarvoView> m_view;
   CAcceleratorFilter* m_keys = nullptr;
+  CSingleInstance* m_instance = nullptr;
+  CSleepWatcher* m_sleep = nullptr;
+
+  QTimer m_tick;
+  bool m_timerBusy = false;
+  std::uint64_t m_viewStamp = 0;
+  std::uint64_t m_uiEventStamp = 0;
+  std::uint64_t m_batteryStamp = 0;
+  QTimer m_powerCheck;
+  PowerStatus m_power;
+
+  QRect m_windowRect;
+  DisplayCheckResult m_display;
+  bool m_displayLargeEnough = false;
+  bool m_captionHidden = false;
+  bool m_permissionReported = false;
+  bool m_destroyed = false;
 };

@@ -91,6 +91,7 @@ int CLibusbPort::DeviceCount() {
 bool CLibusbPort::Open(int index) {
   Close();
   m_lastFailure = OpenFailure::None;
+  m_failedProductId = 0;
   libusb_device* device = nullptr;
   if (!CandidateAt(index, device)) {
     m_lastFailure = OpenFailure::Gone;
@@ -102,12 +103,14 @@ bool CLibusbPort::Open(int index) {
   if (rc != LIBUSB_SUCCESS) {
     m_handle = nullptr;
     m_lastFailure = FailureOf(rc);
+    m_failedProductId = descriptor.idProduct;
     libusb_unref_device(device);
     return false;
   }
   rc = libusb_claim_interface(m_handle, kInterface);
   if (rc != LIBUSB_SUCCESS) {
     m_lastFailure = FailureOf(rc);
+    m_failedProductId = descriptor.idProduct;
     libusb_close(m_handle);
     m_handle = nullptr;
     libusb_unref_device(device);

@@ -73,6 +73,8 @@ class CLibusbPort final : public IUsbPort {
 
   // Why the last Open failed; Permission means the unit is there but the user may not open it.
   OpenFailure LastOpenFailure() const { return m_lastFailure; }
+  // Product identifier of the device whose open failed last (0 when none was found).
+  std::uint16_t LastFailedProductId() const { return m_failedProductId; }
 
  private:
   static int LIBUSB_CALL HotplugCallback(libusb_context* context, libusb_device* device,
@@ -91,6 +93,7 @@ class CLibusbPort final : public IUsbPort {
   std::size_t m_endpointCount = 0;
   bool m_claimed = false;
   OpenFailure m_lastFailure = OpenFailure::None;
+  std::uint16_t m_failedProductId = 0;
 
   DeviceEventHandler m_handler;
   std::function<void()> m_wake;

@@ -4,6 +4,7 @@
 
 #include "app/exit_app_dlg.h"
 #include "app/karvo_app.h"
+#include "app/main_frame.h"
 #include "app/posted_command.h"
 
 CKarvoView::CKarvoView(CKarvoDoc* document, QWidget* parent)
@@ -27,6 +28,9 @@ bool CKarvoView::OnCommand(CommandId command) {
       return true;
     case IDC_BTN_APP_EXIT:
       IssueExit();
+      return true;
+    case ID_APM_TOGGLE_CAPTION:
+      if (auto* frame = qobject_cast<CMainFrame*>(window())) frame->ToggleCaption();
       return true;
     default:
       return false;

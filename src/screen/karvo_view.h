@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/command_ids.h"
+#include "device/command_blocks.h"
 
 class CKarvoDoc;
 
@@ -23,6 +24,29 @@ class CKarvoView : public QWidget {
   std::int32_t MaintenanceMode() const { return m_maintenanceMode; }
   bool WindowPlaced() const { return m_windowPlaced; }
 
+  // --- what the main frame asks of the view (the screen fills these in) ---
+  // Lays out the controls once, at start-up.
+  virtual void ArrangeControls() {}
+  // The unit finished its initialisation and the view took it into service.
+  bool UnitInitialised() const { return m_unitInitialised; }
+  void SetUnitInitialised(bool initialised) { m_unitInitialised = initialised; }
+  // The unit is gone (lost, or the PC goes to sleep): leave any running operation
+  // and show the disconnected state.
+  virtual void OnUnitGone() { m_unitInitialised = false; }
+  virtual void RefreshStatusDisplay() {}
+  virtual void RefreshControls() {}
+  // The measurement parameters sent with request 0x82.
+  const SMsrParamBlock& MeasurementParams() const { return m_measurementParams; }
+  SMsrParamBlock& MeasurementParams() { return m_measurementParams; }
+  // True while the view keeps the live image stopped (a run, a dialog that took it over).
+  virtual bool HoldsLiveImage() const { return false; }
+  // The frame became active or inactive; the caption strip follows.
+  virtual void SetFrameActive(bool active) { m_frameActive = active; }
+  bool FrameActive() const { return m_frameActive; }
+  // The per-step routine of a measurement run, called by the measurement unit in mode 3.
+  static void RunStepRoutine(void* view) { static_cast<CKarvoView*>(view)->RunStep(); }
+  virtual void RunStep() {}
+
   // Asks whether to end the program; the exit dialog by default (tests replace it).
   void SetExitConfirmation(std::function<bool(QWidget*)> confirm) { m_confirmExit = std::move(confirm); }
 
@@ -39,5 +63,8 @@ class CKarvoView : public QWidget {
   std::int32_t m_developerMode = 0;
   std::int32_t m_maintenanceMode = 0;
   bool m_windowPlaced = false;
+  bool m_unitInitialised = false;
+  bool m_frameActive = false;
+  SMsrParamBlock m_measurementParams;
   std::function<bool(QWidget*)> m_confirmExit;
 };

@@ -299,6 +299,7 @@ TEST(LibusbPort, AUnitThatMayNotBeOpenedIsReportedAsAPermissionProblem) {
   }
   EXPECT_FALSE(opened);
   EXPECT_EQ(failure, CLibusbPort::OpenFailure::Permission);
+  EXPECT_EQ(port.LastFailedProductId(), kProduct);
   EXPECT_NE(UsbPermissionMessage().find("70-karvo-unit.rules"), std::string::npos);
 }
 

@@ -182,7 +182,9 @@ TEST_F(ExitPath, InitialisationCreatesDocFrameViewAndPostsStartup) {
   EXPECT_FALSE(m_app->View()->WindowPlaced());
   Deliver();
   EXPECT_TRUE(m_app->MainFrame()->isVisible());
-  EXPECT_EQ(m_app->MainFrame()->geometry(), m_app->MainFrame()->screen()->geometry());
+  // The desktop's working area, 2 pixels in on every side.
+  EXPECT_EQ(m_app->MainFrame()->geometry(),
+            m_app->MainFrame()->screen()->availableGeometry().adjusted(2, 2, -2, -2));
   EXPECT_TRUE(m_app->View()->WindowPlaced());
 }
 

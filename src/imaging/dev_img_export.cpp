@@ -37,9 +37,10 @@ bool SameFile(const std::string& a, const std::string& b) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (fs::equivalent(a, b, ec)) return true;
-  const fs::path na = fs::absolute(a, ec).lexically_normal();
-  const fs::path nb = fs::absolute(b, ec).lexically_normal();
-  return na == nb;
+  std::error_code eca, ecb;
+  const fs::path na = fs::absolute(a, eca), nb = fs::absolute(b, ecb);
+  if (eca || ecb) return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+  return na.lexically_normal() == nb.lexically_normal();
 }
 
 int ClampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }

@@ -24,6 +24,9 @@
 #include "device/unit_usb_prm.h"
 #include "device/usb_polling_proc.h"
 #include "platform/power_status.h"
+#include "widgets/font_store.h"
+#include "widgets/regular_pen_store.h"
+#include "widgets/solid_brush_store.h"
 
 class CKarvoDoc;
 class CKarvoView;
@@ -147,6 +150,10 @@ class CMainFrame : public QMainWindow {
   CUnitUsbPrm m_prm;
   CUnitUsbMsr m_msr;
   CUnitUsbCap m_cap;
+  // Held only to keep the shared drawing caches alive as long as the frame.
+  CFontStore m_fonts;
+  CRegularPenStore m_pens;
+  CSolidBrushStore m_brushes;
 
   CKarvoDoc* m_document;
   QPointer<CKarvoView> m_view;

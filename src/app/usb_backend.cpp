@@ -40,8 +40,12 @@ void CUsbBackend::SetDeviceEventHandler(std::function<void(bool arrived)> handle
     m_simPort->SetHotplugHandler(std::move(handler));
     return;
   }
+  const bool wanted = static_cast<bool>(handler);
   m_libusb->SetDeviceEventHandler(std::move(handler));
-  if (!m_pump) m_pump = std::make_unique<CUsbEventPump>(*m_libusb);
+  if (!wanted)
+    m_pump.reset();
+  else if (!m_pump)
+    m_pump = std::make_unique<CUsbEventPump>(*m_libusb);
 }
 
 bool CUsbBackend::PermissionProblem() const {

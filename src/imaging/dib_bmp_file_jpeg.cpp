@@ -56,7 +56,6 @@ struct RDIBmpFileJpeg::Encoder {
   std::FILE* file = nullptr;
   std::string targetPath;
   std::string tempPath;
-  JSAMPLE* row = nullptr;
   int width = 0;
   int height = 0;
 
@@ -70,8 +69,6 @@ struct RDIBmpFileJpeg::Encoder {
     file = nullptr;
     if (!tempPath.empty()) ::unlink(tempPath.c_str());
     tempPath.clear();
-    std::free(row);
-    row = nullptr;
   }
 
   // Creates the hidden temporary file beside the target, with the permissions a plain create gives.
@@ -117,7 +114,7 @@ struct RDIBmpFileJpeg::Encoder {
     cinfo.image_width = static_cast<JDIMENSION>(width);
     cinfo.image_height = static_cast<JDIMENSION>(height);
     cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    cinfo.in_color_space = JCS_EXT_BGR;
     jpeg_set_defaults(&cinfo);
     jpeg_add_quant_table(&cinfo, 0, kStdLuminanceQuant, 0, TRUE);
     jpeg_add_quant_table(&cinfo, 1, kStdChrominanceQuant, 0, TRUE);
@@ -132,19 +129,17 @@ struct RDIBmpFileJpeg::Encoder {
     return true;
   }
 
-  // Converts each blue-green-red row into the row buffer as red-green-blue and passes it on. Kept
-  // out of line so that its loop variables live in a frame the error jump discards.
+  // Hands the rows to the library as they are: libjpeg-turbo reads blue-green-red itself, which
+  // gives the same file as swapping into a red-green-blue buffer, without the copy. Kept out of
+  // line so that its loop variables live in a frame the error jump discards.
   [[gnu::noinline]] void EncodeRows(const std::uint8_t* src, std::ptrdiff_t stride, int count) {
-    for (int r = 0; r < count; ++r, src += stride) {
-      JSAMPLE* out = row;
-      const std::uint8_t* in = src;
-      for (int x = 0; x < width; ++x, in += 3, out += 3) {
-        out[0] = in[2];
-        out[1] = in[1];
-        out[2] = in[0];
-      }
-      JSAMPROW rows[1] = {row};
-      jpeg_write_scanlines(&cinfo, rows, 1);
+    constexpr int kBatch = 16;
+    JSAMPROW rows[kBatch];
+    while (count > 0) {
+      const int n = count < kBatch ? count : kBatch;
+      for (int r = 0; r < n; ++r, src += stride) rows[r] = const_cast<JSAMPLE*>(src);
+      jpeg_write_scanlines(&cinfo, rows, static_cast<JDIMENSION>(n));
+      count -= n;
     }
   }
 
@@ -193,8 +188,6 @@ bool RDIBmpFileJpeg::Begin(int width, int height, const char* path) {
   std::string reason;
   if (!encoder->OpenTemp(reason)) return Fail(kErrWrite, std::move(reason));
   if (!encoder->Start()) return Fail(kErrWrite, encoder->err.message);
-  encoder->row = static_cast<JSAMPLE*>(std::malloc(static_cast<std::size_t>(RDIBmpCore::StrideFor(width))));
-  if (!encoder->row) return Fail(kErrWrite, "out of memory");
   m_encoder = std::move(encoder);
   m_lastError = kErrNone;
   m_lastErrorText.clear();

@@ -1,6 +1,6 @@
 #pragma once
 // Writes 24-bit pictures as baseline JFIF files through libjpeg: the library's defaults with every
-// quantiser 1 (the standard tables at scale factor 0, what quality 100 gives), RGB input, 2x2 luminance
+// quantiser 1 (the standard tables at scale factor 0, what quality 100 gives), blue-green-red rows read directly, 2x2 luminance
 // sampling. Never leaves a partial file: the data goes to a hidden temporary file in the target's
 // folder, which is renamed onto the target only when the whole file has been written; on any failure
 // the temporary file is removed and an existing target stays as it was.

@@ -44,22 +44,6 @@ void SMsrCtlBlock::ToWire(std::uint8_t out[kSize]) const {
   StoreBe16(out + 12, word12);
 }
 
-void SSmplCirParam::ToWire(std::uint8_t out[kSize]) const {
-  const std::uint16_t words[6] = {stamp, reserved, flag, centreX, centreY, diameter};
-  for (int i = 0; i < 6; ++i) StoreBe16(out + 2 * i, words[i]);
-}
-
-SSmplCirParam SSmplCirParam::FromHost(const std::uint8_t* words) {
-  SSmplCirParam p;
-  p.stamp = byte_order::LoadHost16(words + 0);
-  p.reserved = byte_order::LoadHost16(words + 2);
-  p.flag = byte_order::LoadHost16(words + 4);
-  p.centreX = byte_order::LoadHost16(words + 6);
-  p.centreY = byte_order::LoadHost16(words + 8);
-  p.diameter = byte_order::LoadHost16(words + 10);
-  return p;
-}
-
 void SSignalParam::ToWire(std::uint8_t out[kSize]) const {
   StoreBe16(out + 0, stamp);
   std::memcpy(out + 2, bytes, 4);

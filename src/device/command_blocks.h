@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "imaging/smpl_cir_param.h"
+
 namespace request_code {
 constexpr std::uint8_t kIdentity = 0x10;
 constexpr std::uint8_t kLinkCheck = 0x12;
@@ -76,20 +78,6 @@ struct SMsrCtlBlock {
   std::uint16_t runWord = 0;  // non-zero starts the measurement, 0 stops it
   std::uint16_t word12 = 0;
   void ToWire(std::uint8_t out[kSize]) const;
-};
-
-// The unit's sample circle (12 bytes; request 0x83, status bytes 68..79).
-struct SSmplCirParam {
-  static constexpr std::size_t kSize = 12;
-  std::uint16_t stamp = 0;
-  std::uint16_t reserved = 0;
-  std::uint16_t flag = 1;
-  std::uint16_t centreX = 360;
-  std::uint16_t centreY = 241;
-  std::uint16_t diameter = 400;
-  void ToWire(std::uint8_t out[kSize]) const;
-  // From six host-order words (a converted status record).
-  static SSmplCirParam FromHost(const std::uint8_t* words);
 };
 
 // The video signal settings (6 bytes; request 0x85, status bytes 62..67).

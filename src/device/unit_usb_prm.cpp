@@ -251,8 +251,8 @@ bool CUnitUsbPrm::SendMeasurementParams(std::uint16_t* reply) {
   return ok;
 }
 
-bool CUnitUsbPrm::SendCircleParams(const SSmplCirParam& circle, std::uint16_t* reply) {
-  std::uint8_t wire[SSmplCirParam::kSize];
+bool CUnitUsbPrm::SendCircleParams(const SmplCirParam& circle, std::uint16_t* reply) {
+  std::uint8_t wire[SmplCirParam::kSize];
   ToWire(circle, wire);
   const bool ok =
       ExecuteNow(request_code::kCircleParams, kKindRequestDataReply, wire, sizeof wire, 2);

@@ -50,7 +50,7 @@ class CUnitUsbPrm final : public CUnitUsbCtl {
   bool ReadEncoderPrecision(std::uint16_t* ack, SEncoderPrecision* precision);
   // Request 0x82 with the measurement parameter copy below.
   bool SendMeasurementParams(std::uint16_t* reply = nullptr);
-  bool SendCircleParams(const SSmplCirParam& circle, std::uint16_t* reply = nullptr);
+  bool SendCircleParams(const SmplCirParam& circle, std::uint16_t* reply = nullptr);
   bool SendSignalSettings(const SSignalParam& signal, std::uint16_t* reply = nullptr);
   bool StoreEncoderPrecision(const SEncoderPrecision& precision, std::uint16_t* reply = nullptr);
   bool ResetEncoderCounter(std::uint16_t* reply = nullptr);
@@ -63,7 +63,7 @@ class CUnitUsbPrm final : public CUnitUsbCtl {
   // Parameter copy, kept between commands and shared with the view.
   SDepthBlock depthBlock;
   SMsrParamBlock measurementParams;
-  SSmplCirParam sampleCircle;
+  SmplCirParam sampleCircle;
   std::uint16_t circleWords[5] = {0, 0, 360, 241, 140};
   SSignalParam signal;
   SCircleDisplay circleDisplay;

@@ -49,3 +49,11 @@ SmplCirRect SmplCirEllipseBox(const SmplCirParam& param, const SmplCirRect& disp
   box.bottom = box.top + d;
   return box;
 }
+
+void SmplCirParam::ToWire(std::uint8_t out[kSize]) const {
+  const std::uint16_t words[6] = {stamp, reserved, flag, centreX, centreY, diameter};
+  for (int i = 0; i < 6; ++i) {
+    out[2 * i] = static_cast<std::uint8_t>(words[i] >> 8);
+    out[2 * i + 1] = static_cast<std::uint8_t>(words[i] & 0xFF);
+  }
+}

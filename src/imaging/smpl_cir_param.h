@@ -2,16 +2,20 @@
 // The sample circle: the circle on the ring along which the unit samples the wall for the developed
 // image. Its record belongs to the unit (held by the parameter unit in host byte order); this header
 // gives the record, its colour index and the geometry of its picture.
+#include <cstddef>
 #include <cstdint>
 
-// Six 16-bit words, 12 bytes.
+// Six 16-bit words, 12 bytes (request 0x83, status bytes 68..79). Defaults: the unit's own circle.
 struct SmplCirParam {
-  std::uint16_t stamp;     // a changed value announces a new circle
-  std::uint16_t reserved;  // cleared when the record is taken from the unit
-  std::uint16_t flag;      // 0 or 1
-  std::uint16_t centreX;   // frame pixel column
-  std::uint16_t centreY;   // frame row
-  std::uint16_t diameter;  // pixels
+  static constexpr std::size_t kSize = 12;
+  std::uint16_t stamp = 0;       // a changed value announces a new circle
+  std::uint16_t reserved = 0;    // cleared when the record is taken from the unit
+  std::uint16_t flag = 1;        // 0 or 1
+  std::uint16_t centreX = 360;   // frame pixel column
+  std::uint16_t centreY = 241;   // frame row
+  std::uint16_t diameter = 400;  // pixels
+  // The big-endian form the unit takes.
+  void ToWire(std::uint8_t out[kSize]) const;
 };
 static_assert(sizeof(SmplCirParam) == 12);
 

@@ -55,7 +55,7 @@ TEST_F(CommandsTest, CatalogueCommandsGoOutAtOnceInModeTwo) {
   SDepthBlock depth = prm.depthBlock;
   depth.flags = 1;
   depth.depth = 12345678;
-  SSmplCirParam circle;
+  SmplCirParam circle;
   circle.stamp = 3;
   circle.centreX = 350;
   circle.diameter = 300;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "device/byte_order.h"
 #include "device/status_record.h"
@@ -118,10 +119,10 @@ TEST(StatusRecord, ExtensionAndRingHeader) {
     EXPECT_EQ(h.word10, 0x01020304u);
     EXPECT_EQ(IsRingUsable(h), c.usable);
   }
-  std::uint8_t buffer[8] = {};
-  EXPECT_EQ(RingSlot(buffer, 0), buffer + kRingOffset);
-  EXPECT_EQ(RingSlot(buffer, 29), buffer + kRingOffset + 29 * kSlotSize);
-  EXPECT_EQ(RingSlot(buffer, 30), nullptr);
+  std::vector<std::uint8_t> buffer(kBufferSize);
+  EXPECT_EQ(RingSlot(buffer.data(), 0), buffer.data() + kRingOffset);
+  EXPECT_EQ(RingSlot(buffer.data(), 29), buffer.data() + kRingOffset + 29 * kSlotSize);
+  EXPECT_EQ(RingSlot(buffer.data(), 30), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 namespace {
@@ -16,6 +18,8 @@ struct DisplayCase {
   int logicalWidth;
   int logicalHeight;
 };
+// Short, stable test names (the default prints the object's bytes).
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
 
 class DisplayCheckCases : public ::testing::TestWithParam<DisplayCase> {};
 
@@ -67,6 +71,8 @@ struct RecommendationCase {
   std::vector<DisplayMode> modes;
   const char* text;
 };
+// Short, stable test names (the default prints the object's bytes).
+void PrintTo(const RecommendationCase& c, std::ostream* os) { *os << c.name; }
 
 class RecommendationCases : public ::testing::TestWithParam<RecommendationCase> {};
 

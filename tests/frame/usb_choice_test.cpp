@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 namespace {
 
 struct ChoiceCase {
@@ -12,6 +16,9 @@ struct ChoiceCase {
   std::string trace;
   std::vector<std::string> rest;
 };
+
+// Keeps test names short and stable (the default prints the object's bytes).
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 
 class UsbChoiceCases : public ::testing::TestWithParam<ChoiceCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <string>
 
@@ -12,6 +14,8 @@ struct StrideCase {
   int width;
   int stride;
 };
+// Short, stable test names (the default prints the object's bytes).
+void PrintTo(const StrideCase& c, std::ostream* os) { *os << c.width << "->" << c.stride; }
 
 class DibStrideTest : public testing::TestWithParam<StrideCase> {};
 
@@ -67,6 +71,8 @@ struct BadSize {
   int width;
   int height;
 };
+// Short, stable test names (the default prints the object's bytes).
+void PrintTo(const BadSize& c, std::ostream* os) { *os << c.width << "x" << c.height; }
 
 class DibBadSizeTest : public testing::TestWithParam<BadSize> {};
 

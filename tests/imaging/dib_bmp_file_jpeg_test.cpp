@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sys/resource.h>
 
 #include <csetjmp>
@@ -188,6 +190,8 @@ struct TooLarge {
   int width;
   int height;
 };
+// Short, stable test names (the default prints the object's bytes).
+void PrintTo(const TooLarge& c, std::ostream* os) { *os << c.width << "," << c.height; }
 
 class JpegTooLargeTest : public JpegWriteTest, public testing::WithParamInterface<TooLarge> {};
 

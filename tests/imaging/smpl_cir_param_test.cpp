@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "imaging/smpl_cir_param.h"
 
 namespace {
@@ -27,6 +29,8 @@ struct BoxCase {
   int centreX, centreY;
   SmplCirRect box;
 };
+// Short, stable test names (the default prints the object's bytes).
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 
 class SmplCirBoxTest : public testing::TestWithParam<BoxCase> {};
 

@@ -175,12 +175,22 @@ TEST(VorlHeader, Utf16TextFieldsReadBack) {
 }
 
 TEST(VorlHeader, Utf16TextOutsideTheCodePageShowsAQuestionMark) {
-  Block b = vorltest::Header600();
-  vorltest::PutByte(b, 158, 0xFF);
-  vorltest::PutByte(b, 159, 0xFE);
-  PutUtf16(b, 272, u"A\u20ACB\xD83D\xDE00" u"C");  // euro sign and an emoji
-  CVorlHeader r = Parsed(b);
-  EXPECT_EQ(r.m_jobName.Utf8(), "A?B?C");
+  const struct {
+    std::u16string stored;
+    const char* shown;
+  } cases[] = {
+      {u"A\u20ACB\xD83D\xDE00" u"C", "A?B?C"},  // euro sign and an emoji
+      {u"a\u00A5b\u203Ec", "a?b?c"},             // yen sign and overline come back from CP932 as ASCII
+      {u"\u00A5", "?"},
+  };
+  for (const auto& c : cases) {
+    Block b = vorltest::Header600();
+    vorltest::PutByte(b, 158, 0xFF);
+    vorltest::PutByte(b, 159, 0xFE);
+    PutUtf16(b, 272, c.stored);
+    CVorlHeader r = Parsed(b);
+    EXPECT_EQ(r.m_jobName.Utf8(), c.shown);
+  }
 }
 
 TEST(VorlHeader, EncodingMarkCountsFromVersion600Only) {

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   SUsbChoice usb;
   std::string error;
   if (!TakeUsbChoice(args, usb, error)) {
-    std::fprintf(stderr, "karvo: %s\nusage: karvo [--sim [--sim-trace FILE]] [/m::… | /dbg:…]\n",
+    std::fprintf(stderr, "karvo: %s\nusage: karvo [--sim [--sim-trace FILE]]\n",
                  error.c_str());
     return 2;
   }

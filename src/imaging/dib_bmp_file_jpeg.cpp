@@ -178,7 +178,7 @@ bool RDIBmpFileJpeg::Write(const RDIBmpCore& image, const char* path) {
 
 bool RDIBmpFileJpeg::Begin(int width, int height, const char* path) {
   if (m_encoder) return Fail(kErrInvalid, "a write is already in progress");
-  if (!path || !*path) return Fail(kErrInvalid, "no path");
+  if (!path) return Fail(kErrInvalid, "no path");
   if (width <= 0 || height <= 0) return Fail(kErrInvalid, "empty image");
 
   auto encoder = std::make_unique<Encoder>();

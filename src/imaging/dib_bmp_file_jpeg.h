@@ -20,8 +20,8 @@
 //
 // Errors (LastError): kErrInvalid (2) for an invalid request (no image, no path, fewer than 16 bits per
 // pixel, a size not above 0, calls out of order or more/fewer rows than announced) — no file is
-// touched; kErrWrite (7) for a file or encoder failure (folder missing, disk full, a dimension above
-// the library's 65,500 pixels). LastErrorText() gives a short reason for messages.
+// touched; kErrWrite (7) for a file or encoder failure (a path that cannot be opened, such as an empty
+// one or a missing folder; disk full; a dimension above the library's 65,500 pixels). LastErrorText() gives a short reason for messages.
 //
 // One object serves one write at a time; objects are independent, so writes may run on any thread.
 #include <cstddef>

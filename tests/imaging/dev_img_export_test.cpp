@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The view's configuration with a label of 52 x 23 pixels: left margin 60 as in the
+// The view's configuration with a label of 42 x 23 pixels: left margin 60 as in the
 // worked example of a 788-pixel canvas.
 SDevImgExportSetup ViewSetup() {
   SDevImgExportSetup setup;

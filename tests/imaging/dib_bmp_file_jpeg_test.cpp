@@ -173,15 +173,20 @@ TEST_F(JpegWriteTest, DecodedFileMatchesTheSourceWithinColourConversionRounding)
   EXPECT_LE(worst, 4);
 }
 
-TEST_F(JpegWriteTest, MissingFolderFailsWith7AndCreatesNothing) {
+// A path given but impossible to open is a file failure (7), not an invalid request (2): an
+// empty path included, which is what an export without a record path hands over.
+TEST_F(JpegWriteTest, UnopenablePathsFailWith7AndCreateNothing) {
   RDIBitmap image;
   ASSERT_TRUE(image.Create(8, 8));
   image.Fill(0);
   const fs::path missing = dir.Path() / "missing";
-  RDIBmpFileJpeg jpeg;
-  EXPECT_FALSE(jpeg.Write(image, (missing / "a.jpg").string().c_str()));
-  EXPECT_EQ(jpeg.LastError(), RDIBmpFileJpeg::kErrWrite);
-  EXPECT_FALSE(jpeg.LastErrorText().empty());
+  const std::string cases[] = {(missing / "a.jpg").string(), "", dir.Path().string() + "/"};
+  for (const std::string& path : cases) {
+    RDIBmpFileJpeg jpeg;
+    EXPECT_FALSE(jpeg.Write(image, path.c_str())) << "'" << path << "'";
+    EXPECT_EQ(jpeg.LastError(), RDIBmpFileJpeg::kErrWrite) << "'" << path << "'";
+    EXPECT_FALSE(jpeg.LastErrorText().empty()) << "'" << path << "'";
+  }
   EXPECT_FALSE(fs::exists(missing));
   EXPECT_TRUE(FolderEntries(dir.Path()).empty());
 }

@@ -54,6 +54,33 @@ bool CCnvMbcUni::SetUtf16(std::u16string_view text) {
   return true;
 }
 
+void CCnvMbcUni::SetUtf16Kept(std::u16string_view text) {
+  m_uni.clear();
+  m_mbc.clear();
+  m_valid = true;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    std::size_t length = 1;
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+      length = 2;
+    else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      m_uni.push_back(u'\uFFFD');
+      m_mbc.push_back('?');
+      m_valid = false;
+      continue;
+    }
+    const std::u16string_view one = text.substr(i, length);
+    m_uni.append(one);
+    if (auto mbc = Cp932FromUtf16(one)) {
+      m_mbc += *mbc;
+    } else {
+      m_mbc.push_back('?');
+      m_valid = false;
+    }
+    i += length - 1;
+  }
+}
+
 void CCnvMbcUni::Clear() {
   m_mbc.clear();
   m_uni.clear();

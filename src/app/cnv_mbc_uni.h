@@ -24,6 +24,10 @@ class CCnvMbcUni {
   // hold the text or the input is not valid UTF-8 / UTF-16.
   bool SetUtf8(std::string_view utf8);
   bool SetUtf16(std::u16string_view text);
+  // Takes a UTF-16 text as a record file stores it: the UTF-16 form is kept as
+  // it is (a lone surrogate becomes U+FFFD), the CP932 form is its conversion
+  // with '?' for each character CP932 cannot hold (MbcValid() turns false).
+  void SetUtf16Kept(std::u16string_view text);
 
   void Clear();
 
@@ -33,7 +37,8 @@ class CCnvMbcUni {
   std::size_t MbcLength() const { return m_mbc.size(); }
   std::size_t UniLength() const { return m_uni.size(); }
   bool IsEmpty() const { return m_mbc.empty(); }
-  // False when the bytes last given to SetText/SetMbc were not valid CP932.
+  // False when the bytes last given to SetText/SetMbc were not valid CP932,
+  // or when SetUtf16Kept had to put '?' into the CP932 form.
   bool MbcValid() const { return m_valid; }
 
  private:

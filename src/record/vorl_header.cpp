@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/code_page.h"
 #include "record/field_text.h"
 
 namespace {
@@ -46,27 +45,6 @@ double DecimalAt(const VorlHeaderBlock& b, std::size_t offset, std::size_t lengt
   return ParseDecimal(TrimmedAt(b, offset, length));
 }
 
-// The text holder keeps CP932 and UTF-16 in step, so a character it cannot
-// take (not in CP932, coming back as another ASCII character like the yen
-// sign, or a lone surrogate) is shown as '?'; the file stays untouched.
-std::u16string Cp932Representable(const std::u16string& text) {
-  std::u16string out;
-  CCnvMbcUni probe;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::size_t length = 1;
-    if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF)
-      length = 2;
-    const std::u16string_view one(text.data() + i, length);
-    if (probe.SetUtf16(one))
-      out.append(one);
-    else
-      out.push_back(u'?');
-    i += length - 1;
-  }
-  return out;
-}
-
 void ReadTextField(const VorlHeaderBlock& b, std::size_t offset, std::size_t length, bool utf16,
                    CCnvMbcUni& holder) {
   if (utf16) {
@@ -77,7 +55,8 @@ void ReadTextField(const VorlHeaderBlock& b, std::size_t offset, std::size_t len
       text.push_back(unit);
     }
     while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) text.pop_back();
-    if (!holder.SetUtf16(text) && !holder.SetUtf16(Cp932Representable(text))) holder.Clear();
+    // The UTF-16 text is what the file says; CP932 cannot hold every character of it.
+    holder.SetUtf16Kept(text);
   } else {
     holder.SetMbc(Trimmed(b.data() + offset, length));
   }

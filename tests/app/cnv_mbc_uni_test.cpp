@@ -96,6 +96,19 @@ TEST(CnvMbcUni, InvalidStoredBytesAreKeptAndFlagged) {
   EXPECT_EQ(text.Uni(), u"A\uFFFD");
 }
 
+TEST(CnvMbcUni, KeptUtf16TextConvertsWhatCp932Holds) {
+  CCnvMbcUni text;
+  text.SetUtf16Kept(u"\u5C71\u20AC\xDC00");  // a kanji, the euro sign, a lone low surrogate
+  EXPECT_EQ(text.Uni(), u"\u5C71\u20AC\uFFFD");
+  EXPECT_EQ(text.Mbc(), "\x8E\x52??");
+  EXPECT_FALSE(text.MbcValid());
+  EXPECT_EQ(text.Utf8(), "\u5C71\u20AC\uFFFD");
+
+  text.SetUtf16Kept(u"\u5C71");
+  EXPECT_EQ(text.Mbc(), "\x8E\x52");
+  EXPECT_TRUE(text.MbcValid());
+}
+
 TEST(CnvMbcUni, CopyCarriesBothForms) {
   CCnvMbcUni a;
   ASSERT_TRUE(a.SetUtf8("作業者"));

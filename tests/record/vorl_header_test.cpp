@@ -174,14 +174,17 @@ TEST(VorlHeader, Utf16TextFieldsReadBack) {
   EXPECT_EQ(std::memcmp(r.RawBlock().data() + 57, b.data() + 57, 10), 0);
 }
 
-TEST(VorlHeader, Utf16TextOutsideTheCodePageShowsAQuestionMark) {
+// UTF-16 fields may hold what CP932 cannot: the text is shown as stored, only
+// its CP932 form has '?' in place, and written again it keeps its code units.
+TEST(VorlHeader, Utf16TextOutsideTheCodePageIsKept) {
   const struct {
     std::u16string stored;
-    const char* shown;
+    const char* shown;  // UTF-8
+    const char* cp932;
   } cases[] = {
-      {u"A\u20ACB\xD83D\xDE00" u"C", "A?B?C"},  // euro sign and an emoji
-      {u"a\u00A5b\u203Ec", "a?b?c"},             // yen sign and overline come back from CP932 as ASCII
-      {u"\u00A5", "?"},
+      {u"A\u20ACB\xD83D\xDE00" u"C", "A\u20ACB\U0001F600C", "A?B?C"},  // euro sign and an emoji
+      {u"a\u00A5b\u203Ec", "a\u00A5b\u203Ec", "a\\b~c"},  // yen sign and overline: ASCII in CP932
+      {u"\u00D8-\uD55C", "\u00D8-\uD55C", "?-?"},
   };
   for (const auto& c : cases) {
     Block b = vorltest::Header600();
@@ -190,7 +193,20 @@ TEST(VorlHeader, Utf16TextOutsideTheCodePageShowsAQuestionMark) {
     PutUtf16(b, 272, c.stored);
     CVorlHeader r = Parsed(b);
     EXPECT_EQ(r.m_jobName.Utf8(), c.shown);
+    EXPECT_EQ(r.m_jobName.Mbc(), c.cp932);
+    r.Build();
+    EXPECT_EQ(std::memcmp(r.RawBlock().data() + 272, b.data() + 272, 96), 0);
   }
+}
+
+TEST(VorlHeader, Utf16LoneSurrogateShowsAsReplacementCharacter) {
+  Block b = vorltest::Header600();
+  vorltest::PutByte(b, 158, 0xFF);
+  vorltest::PutByte(b, 159, 0xFE);
+  PutUtf16(b, 57, u"ab\xD83D");  // the pair was cut by the field end
+  CVorlHeader r = Parsed(b);
+  EXPECT_EQ(r.m_operatorName.Utf8(), "ab\uFFFD");
+  EXPECT_EQ(r.m_operatorName.Mbc(), "ab?");
 }
 
 TEST(VorlHeader, EncodingMarkCountsFromVersion600Only) {

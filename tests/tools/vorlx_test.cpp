@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "command.h"
@@ -114,6 +115,14 @@ TEST_F(VorlxTest, ReadableInfoShowsControlCharactersEscaped) {
   const VorlxRunResult run = Vorlx({"info", Write("esc.vorlx", h)});
   EXPECT_EQ(run.code, 0);
   EXPECT_NE(run.out.find("job: A\\x1b[2JB\\x0aC\n"), std::string::npos) << run.out;
+
+  // UTF-16 texts are shown as stored, so a C1 control could come that way.
+  vorltest::PutByte(h, 158, 0xFF);
+  vorltest::PutByte(h, 159, 0xFE);
+  std::fill(h.begin() + 272, h.begin() + 368, 0);
+  PutUtf16(h, 272, u"A\u009B2JB\u00E9");
+  const VorlxRunResult wide = Vorlx({"info", Write("c1.vorlx", h)});
+  EXPECT_NE(wide.out.find("job: A\\u009b2JB\u00E9\n"), std::string::npos) << wide.out;
 }
 
 TEST_F(VorlxTest, CheckExitCodes) {

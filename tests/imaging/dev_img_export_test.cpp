@@ -33,9 +33,9 @@ SDevImgExportSetup ViewSetup() {
 
 class DevImgExportTest : public ::testing::Test {
  protected:
-  std::string Record(const SRecordSpec& spec, const std::string& name = "run.vorlx") {
+  std::string Record(const SRecordLayout& layout, const std::string& name = "run.vorlx") {
     const std::string path = (dir.Path() / name).string();
-    EXPECT_TRUE(WriteRecordFile(path, spec));
+    EXPECT_TRUE(WriteRecordFile(path, layout));
     return path;
   }
 

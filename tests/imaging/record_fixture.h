@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-struct SRecordSpec {
+struct SRecordLayout {
   int pixels = 720;
   int countsPerLine = 1;      // with 0.25 mm per count: 250 um per line
   double countLengthMm = 0.25;
@@ -15,8 +15,8 @@ struct SRecordSpec {
 };
 
 // The pixel x of record i: blue and green carry the record index, red the pixel and seed.
-void FixturePixel(const SRecordSpec& spec, int record, int x, uint8_t bgr[3]);
+void FixturePixel(const SRecordLayout& layout, int record, int x, uint8_t bgr[3]);
 // The record index that a row written from FixturePixel carries.
 int FixtureRecordOf(const uint8_t* bgrRow);
 
-bool WriteRecordFile(const std::string& path, const SRecordSpec& spec);
+bool WriteRecordFile(const std::string& path, const SRecordLayout& layout);

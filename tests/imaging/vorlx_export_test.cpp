@@ -37,9 +37,9 @@ std::vector<char> Bytes(const fs::path& p) {
 
 class VorlxExportTest : public ::testing::Test {
  protected:
-  std::string Record(const SRecordSpec& spec, const std::string& name = "H01_0001.vorlx") {
+  std::string Record(const SRecordLayout& layout, const std::string& name = "H01_0001.vorlx") {
     const std::string path = (dir.Path() / name).string();
-    EXPECT_TRUE(WriteRecordFile(path, spec));
+    EXPECT_TRUE(WriteRecordFile(path, layout));
     return path;
   }
   CTempDir dir;

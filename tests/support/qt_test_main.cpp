@@ -5,8 +5,10 @@
 #include <QStandardPaths>
 
 int main(int argc, char** argv) {
-  // Test discovery runs without the test environment; never reach for a real display.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Test discovery and a binary started by hand run without the test environment: never reach
+  // for a real display, and give the same 1920 x 1080 screen, so the frame's display check
+  // passes instead of waiting in a message box.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", KARVO_TEST_SCREEN);
   // Settings and folders of tests never touch the user's own.
   QStandardPaths::setTestModeEnabled(true);
   QApplication app(argc, argv);

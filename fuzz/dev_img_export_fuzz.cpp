@@ -1,8 +1,5 @@
 // The developed-image export of a record file made of arbitrary bytes, composed band by band
 // into a sink that checks every row it is given.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,12 +10,9 @@
 #include "imaging/dev_img_export.h"
 #include "imaging/dev_img_row_sink.h"
 
-namespace {
+#include "memory_file.h"
 
-int MemoryFile() {
-  static const int fd = memfd_create("dev_img_export_fuzz", 0);
-  return fd;
-}
+namespace {
 
 // Marks the text's box, so that label placement is exercised without a font.
 class CBoxText : public IAxisTextRenderer {
@@ -67,15 +61,8 @@ SDevImgExportSetup Setup() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const int fd = MemoryFile();
-  if (fd < 0 || ftruncate(fd, 0) != 0) return 0;
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
-    if (n <= 0) return 0;
-    done += static_cast<std::size_t>(n);
-  }
-  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  const std::string path = FuzzInputAsFile(data, size);
+  if (path.empty()) return 0;
 
   CBoxText text;
   CDevImgExport exporter(Setup(), &text);

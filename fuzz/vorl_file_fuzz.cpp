@@ -1,8 +1,5 @@
 // Opening a record file made of arbitrary bytes, reading its records in bands
 // and checking it, as the export and `vorlx check` do.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,26 +8,11 @@
 #include "record/vorl_check.h"
 #include "record/vorl_file.h"
 
-namespace {
-
-// One in-memory file for the whole run, rewritten for every input.
-int MemoryFile() {
-  static const int fd = memfd_create("vorl_file_fuzz", 0);
-  return fd;
-}
-
-}  // namespace
+#include "memory_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const int fd = MemoryFile();
-  if (fd < 0 || ftruncate(fd, 0) != 0) return 0;
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
-    if (n <= 0) return 0;
-    done += static_cast<std::size_t>(n);
-  }
-  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  const std::string path = FuzzInputAsFile(data, size);
+  if (path.empty()) return 0;
 
   CVorlFile file;
   if (file.Open(path)) {

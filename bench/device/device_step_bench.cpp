@@ -60,10 +60,7 @@ struct Link {
 
   Link() {
     ctx.SetTraceSink([](void*, const char*) {}, nullptr);
-    scheduler.SetStatusSource(&prm);
-    scheduler.BindUnit(prm);
-    scheduler.BindUnit(msr);
-    scheduler.BindUnit(cap);
+    scheduler.BindUnits(prm, msr, cap);
     cap.SetNotifyWindow(&view);
     msr.SetRunRoutine(&Link::RunRoutine, this);
     holder.DeviceUpdate();

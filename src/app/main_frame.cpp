@@ -188,10 +188,7 @@ bool CMainFrame::OnCommand(CommandId command) {
 }
 
 void CMainFrame::OnAppStartup() {
-  m_scheduler.SetStatusSource(&m_prm);
-  m_scheduler.BindUnit(m_prm);
-  m_scheduler.BindUnit(m_msr);
-  m_scheduler.BindUnit(m_cap);
+  m_scheduler.BindUnits(m_prm, m_msr, m_cap);
 
   if (m_document == nullptr && KarvoApp() != nullptr) m_document = KarvoApp()->Document();
   CKarvoView* view = m_view;

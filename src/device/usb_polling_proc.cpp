@@ -3,11 +3,20 @@
 #include "device/elapsed.h"
 #include "device/link_context.h"
 #include "device/sys_usb.h"
+#include "device/unit_usb_cap.h"
 #include "device/unit_usb_ctl.h"
+#include "device/unit_usb_msr.h"
 #include "device/unit_usb_prm.h"
 #include "device/waiter.h"
 
 CUsbPollingProc::CUsbPollingProc(CLinkContext& context) : m_ctx(context) {}
+
+void CUsbPollingProc::BindUnits(CUnitUsbPrm& prm, CUnitUsbMsr& msr, CUnitUsbCap& cap) {
+  SetStatusSource(&prm);
+  BindUnit(prm);
+  BindUnit(msr);
+  BindUnit(cap);
+}
 
 void CUsbPollingProc::BindUnit(CUnitUsbCtl& unit) {
   if (!m_bound) {

@@ -10,6 +10,8 @@
 class CLinkContext;
 class CUnitUsbCtl;
 class CUnitUsbPrm;
+class CUnitUsbMsr;
+class CUnitUsbCap;
 
 class CUsbPollingProc {
  public:
@@ -25,6 +27,9 @@ class CUsbPollingProc {
   // Start-up binding, in the order parameter, measurement, capture unit. The
   // first call registers the scheduler in the context and resets the link flags.
   void BindUnit(CUnitUsbCtl& unit);
+  // The whole start-up binding: the parameter unit as status source, then the
+  // three units in their order.
+  void BindUnits(CUnitUsbPrm& prm, CUnitUsbMsr& msr, CUnitUsbCap& cap);
   // Called by a unit's Attach.
   void SetUnit(Slot slot, CUnitUsbCtl* unit) { m_units[slot] = unit; }
 

@@ -272,10 +272,7 @@ TEST(CommandsBusyTest, CommandGivenUpWhileBusyIsNeverSentLater) {
   CUnitUsbCap cap{ctx};
   CSysUSB holder{ctx};
   int view = 0;
-  scheduler.SetStatusSource(&prm);
-  scheduler.BindUnit(prm);
-  scheduler.BindUnit(msr);
-  scheduler.BindUnit(cap);
+  scheduler.BindUnits(prm, msr, cap);
   cap.SetNotifyWindow(&view);
   ASSERT_TRUE(holder.DeviceUpdate());
   for (int i = 0; i < 100 && scheduler.Mode() != 2; ++i) {

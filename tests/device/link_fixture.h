@@ -94,10 +94,7 @@ class LinkFixture : public ::testing::Test {
     ctx.mainFrame = &frameWindow;
     ctx.SetTraceSink(&LinkFixture::CollectTrace, this);
     holder = std::make_unique<CSysUSB>(ctx);
-    scheduler.SetStatusSource(&prm);
-    scheduler.BindUnit(prm);
-    scheduler.BindUnit(msr);
-    scheduler.BindUnit(cap);
+    scheduler.BindUnits(prm, msr, cap);
     cap.SetNotifyWindow(&viewWindow);
   }
 

@@ -53,10 +53,7 @@ struct SLink {
         msr(ctx), cap(ctx), clock(clock) {
     ctx.mainFrame = &frameWindow;
     holder = std::make_unique<CSysUSB>(ctx);
-    scheduler.SetStatusSource(&prm);
-    scheduler.BindUnit(prm);
-    scheduler.BindUnit(msr);
-    scheduler.BindUnit(cap);
+    scheduler.BindUnits(prm, msr, cap);
     cap.SetNotifyWindow(&viewWindow);
     port.SetDeviceEventHandler([this](bool arrived) {
       if (arrived)

@@ -7,13 +7,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "sim/sim_unit.h"
 #include "sim/sim_wire.h"
+#include "support/recording_reporter.h"
 
 namespace {
 
@@ -126,36 +126,28 @@ void BM_SimRunSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_SimRunSecond)->Unit(benchmark::kMicrosecond);
 
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> cpuNs;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        cpuNs[run.benchmark_name()] = run.cpu_accumulated_time * 1e9 / static_cast<double>(run.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RecordingReporter reporter;
+  CRecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const auto& t = reporter.cpuNs;
-  if (!t.count("BM_PlainFrameCopy")) return 0;
-  const double copy = t.at("BM_PlainFrameCopy");
+  const auto cpuNs = [&](const char* name) {
+    const CRecordingReporter::Times* times = reporter.Find(name);
+    return times != nullptr ? times->cpuNs : -1.0;
+  };
+  const double copy = cpuNs("BM_PlainFrameCopy");
+  if (copy <= 0) return 0;
   std::printf("\nyardstick: plain copy of one frame %.3f ms CPU\n", copy / 1e6);
-  if (t.count("BM_SimLiveFrame"))
-    std::printf("live frame through the unit: %.3f ms CPU, %.2f x the copy\n",
-                t.at("BM_SimLiveFrame") / 1e6, t.at("BM_SimLiveFrame") / copy);
+  if (const double live = cpuNs("BM_SimLiveFrame"); live >= 0)
+    std::printf("live frame through the unit: %.3f ms CPU, %.2f x the copy\n", live / 1e6, live / copy);
   for (const char* name : {"BM_SimLiveSecond", "BM_SimRunSecond"}) {
-    if (!t.count(name)) continue;
-    const double share = t.at(name) / 1e9 * 100.0;
+    const double ns = cpuNs(name);
+    if (ns < 0) continue;
+    const double share = ns / 1e9 * 100.0;
     std::printf("%s: %.2f %% of a core (target < 2 %%: %s), %.2f x the copy\n", name, share,
-                share < 2.0 ? "met" : "MISSED", t.at(name) / copy);
+                share < 2.0 ? "met" : "MISSED", ns / copy);
   }
   return 0;
 }

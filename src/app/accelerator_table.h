@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/command_ids.h"
+#include "platform/command_ids.h"
 
 struct SAccelerator {
   int key;  // Qt::Key

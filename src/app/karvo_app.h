@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/app_command_line.h"
-#include "app/app_dir.h"
+#include "platform/app_dir.h"
 #include "app/app_reg.h"
-#include "app/command_ids.h"
+#include "platform/command_ids.h"
 
 class CKarvoDoc;
 class CMainFrame;

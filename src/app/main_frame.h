@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "app/command_ids.h"
+#include "platform/command_ids.h"
 #include "app/display_check.h"
 #include "app/usb_choice.h"
 #include "device/link_context.h"

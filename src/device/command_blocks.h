@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "imaging/smpl_cir_param.h"
+#include "device/smpl_cir_param.h"
 
 namespace request_code {
 constexpr std::uint8_t kIdentity = 0x10;

@@ -1,6 +1,6 @@
 #include "device/sys_usb.h"
 
-#include "device/link_commands.h"
+#include "platform/command_ids.h"
 #include "device/link_context.h"
 #include "device/unit_usb_ctl.h"
 #include "device/usb_polling_proc.h"
@@ -14,11 +14,11 @@ CSysUSB::~CSysUSB() {
   if (m_ctx.holder == this) m_ctx.holder = nullptr;
 }
 
-void CSysUSB::OnDeviceArrival() { m_ctx.PostToMainFrame(link_commands::kUpdUsbDevice); }
+void CSysUSB::OnDeviceArrival() { m_ctx.PostToMainFrame(ID_APM_UPD_USBDEVICE); }
 
 void CSysUSB::OnInterfaceRemoved() {
   DeviceLoss();
-  m_ctx.PostToMainFrame(link_commands::kUpdUsbDevice);
+  m_ctx.PostToMainFrame(ID_APM_UPD_USBDEVICE);
 }
 
 void CSysUSB::OnHandleRemoved() { DeviceLoss(); }

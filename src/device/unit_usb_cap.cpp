@@ -7,7 +7,7 @@
 #include "device/byte_order.h"
 #include "device/command_blocks.h"
 #include "device/elapsed.h"
-#include "device/link_commands.h"
+#include "platform/command_ids.h"
 #include "device/link_context.h"
 #include "device/sys_usb.h"
 #include "device/usb_polling_proc.h"
@@ -117,7 +117,7 @@ void CUnitUsbCap::CompleteFrame(std::uint32_t frameTime) {
   byte_order::StoreHost32(WriteBuffer() + kTrailerOffset, frameTime);
   m_writeIndex = (m_writeIndex + 1) % static_cast<int>(kBufferCount);
   ReadFrameInformation();
-  if (m_notifyWindow != nullptr) m_ctx.poster.Post(m_notifyWindow, link_commands::kUpdCapture);
+  if (m_notifyWindow != nullptr) m_ctx.poster.Post(m_notifyWindow, ID_APM_UPD_CAPTURE);
 }
 
 // ---- live capture (mode 2) ----

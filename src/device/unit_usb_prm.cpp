@@ -4,7 +4,7 @@
 
 #include "device/byte_order.h"
 #include "device/elapsed.h"
-#include "device/link_commands.h"
+#include "platform/command_ids.h"
 #include "device/link_context.h"
 #include "device/status_record.h"
 #include "device/sys_usb.h"
@@ -169,7 +169,7 @@ int CUnitUsbPrm::RunInitialisationStep(std::uint64_t now) {
 
   m_initComplete = true;
   m_ctx.link.statusReadingEnabled = true;
-  m_ctx.PostToMainFrame(link_commands::kFinInitUnit);
+  m_ctx.PostToMainFrame(ID_APM_FIN_INIT_UNIT);
   return 1;
 }
 

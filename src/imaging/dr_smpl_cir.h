@@ -4,7 +4,7 @@
 #include <QPen>
 #include <cstdint>
 
-#include "imaging/smpl_cir_param.h"
+#include "imaging/smpl_cir_geometry.h"
 
 class QPainter;
 

@@ -9,7 +9,7 @@
 #include "imaging/crt_dib_section.h"
 #include "imaging/di_bitmap.h"
 #include "imaging/dr_smpl_cir.h"
-#include "imaging/smpl_cir_param.h"
+#include "imaging/smpl_cir_geometry.h"
 
 class QPainter;
 

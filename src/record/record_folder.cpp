@@ -1,6 +1,6 @@
 #include "record/record_folder.h"
 
-#include "app/app_dir.h"
+#include "platform/app_dir.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/cnv_mbc_uni.h"
+#include "platform/cnv_mbc_uni.h"
 #include "record/vorl_stamp.h"
 
 inline constexpr std::size_t kVorlHeaderSize = 512;

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/command_ids.h"
+#include "platform/command_ids.h"
 #include "device/command_blocks.h"
 
 class CKarvoDoc;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "device/byte_order.h"
-#include "device/link_commands.h"
+#include "platform/command_ids.h"
 #include "link_fixture.h"
 
 namespace {
@@ -47,7 +47,7 @@ class CaptureTest : public LinkFixture {
       if (r.offset != CUnitUsbCap::kFrameInfoOffset) out.push_back(r);
     return out;
   }
-  int Frames() const { return poster.Count(&viewWindow, link_commands::kUpdCapture); }
+  int Frames() const { return poster.Count(&viewWindow, ID_APM_UPD_CAPTURE); }
   bool TickUntilFrames(int frames, int maxTicks = 200) {
     for (int i = 0; i < maxTicks && Frames() < frames; ++i) Tick();
     return Frames() >= frames;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "device/byte_order.h"
-#include "device/link_commands.h"
+#include "platform/command_ids.h"
 #include "link_fixture.h"
 
 namespace {
@@ -252,7 +252,7 @@ TEST_F(CommandsTest, QueuedCommandThatFailsIsLost) {
 class CReentrantPoster final : public ICommandPoster {
  public:
   void Post(PostTarget, std::uint32_t command) override {
-    if (command == link_commands::kUpdCapture && onCapture) onCapture();
+    if (command == ID_APM_UPD_CAPTURE && onCapture) onCapture();
   }
   std::function<void()> onCapture;
 };

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "device/link_commands.h"
+#include "platform/command_ids.h"
 #include "link_fixture.h"
 
 namespace {
@@ -96,12 +96,12 @@ TEST_F(HolderTest, DeviceEventsPostUpdatesAndRunDeviceLoss) {
   EXPECT_EQ(prm.sampleCircle.stamp, 0);  // ResetLink
   EXPECT_EQ(ctx.link.viewFlags, 3);
   EXPECT_FALSE(port.IsOpen());
-  EXPECT_EQ(poster.Count(&frameWindow, link_commands::kUpdUsbDevice), 0);
+  EXPECT_EQ(poster.Count(&frameWindow, ID_APM_UPD_USBDEVICE), 0);
 
   holder->OnInterfaceRemoved();
-  EXPECT_EQ(poster.Count(&frameWindow, link_commands::kUpdUsbDevice), 1);
+  EXPECT_EQ(poster.Count(&frameWindow, ID_APM_UPD_USBDEVICE), 1);
   holder->OnDeviceArrival();
-  EXPECT_EQ(poster.Count(&frameWindow, link_commands::kUpdUsbDevice), 2);
+  EXPECT_EQ(poster.Count(&frameWindow, ID_APM_UPD_USBDEVICE), 2);
 }
 
 TEST_F(HolderTest, UnplugMidServiceThenReplugReinitialises) {
@@ -125,11 +125,11 @@ TEST_F(HolderTest, UnplugMidServiceThenReplugReinitialises) {
   EXPECT_EQ(scheduler.Mode(), 1);
   ASSERT_TRUE(TickUntilMode(2, 60));
   EXPECT_TRUE(ctx.link.unitReady);
-  EXPECT_EQ(poster.Count(&frameWindow, link_commands::kFinInitUnit), 2);
+  EXPECT_EQ(poster.Count(&frameWindow, ID_APM_FIN_INIT_UNIT), 2);
   // Live capture was still on: frames flow again.
-  const int frames = poster.Count(&viewWindow, link_commands::kUpdCapture);
+  const int frames = poster.Count(&viewWindow, ID_APM_UPD_CAPTURE);
   Tick(12);
-  EXPECT_GT(poster.Count(&viewWindow, link_commands::kUpdCapture), frames);
+  EXPECT_GT(poster.Count(&viewWindow, ID_APM_UPD_CAPTURE), frames);
 }
 
 TEST_F(HolderTest, AbsentAtStartUpThenPluggedInComesIntoService) {
@@ -208,7 +208,7 @@ TEST_F(HolderTest, UnitPulledMidTransferThenReplugged) {
     observer.onPulled = c.removalInside ? std::function<void()>([&] { holder->OnInterfaceRemoved(); })
                                         : std::function<void()>();
     observer.armed = true;
-    const int framesBefore = poster.Count(&viewWindow, link_commands::kUpdCapture);
+    const int framesBefore = poster.Count(&viewWindow, ID_APM_UPD_CAPTURE);
     if (c.trigger(CSimTransfer{0, ESimOp::Out, 0, 16})) {
       SMotionCommand stop;
       stop.subCommand = SMotionCommand::kRunWinch;
@@ -222,14 +222,14 @@ TEST_F(HolderTest, UnitPulledMidTransferThenReplugged) {
     EXPECT_FALSE(ctx.link.unitReady);
     EXPECT_FALSE(holder->DeviceUpdate());  // the posted 32772
     EXPECT_EQ(scheduler.Mode(), 0);
-    EXPECT_EQ(poster.Count(&viewWindow, link_commands::kUpdCapture), framesBefore);
+    EXPECT_EQ(poster.Count(&viewWindow, ID_APM_UPD_CAPTURE), framesBefore);
 
     port.Plug();
     ASSERT_TRUE(holder->DeviceUpdate());
     ASSERT_TRUE(TickUntilMode(2, 60));
     ASSERT_TRUE(cap.IsLive());
-    for (int i = 0; i < 40 && poster.Count(&viewWindow, link_commands::kUpdCapture) == framesBefore; ++i) Tick();
-    EXPECT_GT(poster.Count(&viewWindow, link_commands::kUpdCapture), framesBefore);
+    for (int i = 0; i < 40 && poster.Count(&viewWindow, ID_APM_UPD_CAPTURE) == framesBefore; ++i) Tick();
+    EXPECT_GT(poster.Count(&viewWindow, ID_APM_UPD_CAPTURE), framesBefore);
     EXPECT_EQ(cap.StopLiveCapture(), 1);
   }
 }

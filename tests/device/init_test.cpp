@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "device/byte_order.h"
-#include "device/link_commands.h"
+#include "platform/command_ids.h"
 #include "link_fixture.h"
 
 namespace {
@@ -41,7 +41,7 @@ TEST_F(InitTest, RunsStepsAToFInOrderAndEntersModeTwo) {
   EXPECT_TRUE(ctx.link.statusReadingEnabled);
   EXPECT_TRUE(prm.InitialisationComplete());
   EXPECT_EQ(ctx.link.identity[1], 0x0768);
-  EXPECT_EQ(poster.Count(&frameWindow, link_commands::kFinInitUnit), 1);
+  EXPECT_EQ(poster.Count(&frameWindow, ID_APM_FIN_INIT_UNIT), 1);
 
   // Step E sends the measurement block with run word 0; step F the initial
   // depth block with flags 15 and the encoder step.

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <map>
 
-#include "app/app_dir.h"
+#include "platform/app_dir.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;

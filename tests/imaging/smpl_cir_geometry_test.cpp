@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "imaging/smpl_cir_param.h"
+#include "imaging/smpl_cir_geometry.h"
 
 namespace {
 
@@ -54,21 +54,5 @@ INSTANTIATE_TEST_SUITE_P(
         // The display rectangle's origin moves the box.
         BoxCase{"offset", {0, 0, 0, 360, 100, 60}, {10, 20, 650, 502}, 320, 241, {300, 90, 360, 150}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(SmplCirParam, RangeRuleForRecordsFromTheUnit) {
-  struct Case {
-    SmplCirParam param;
-    bool valid;
-  } cases[] = {
-      {{1, 9, 1, 360, 241, 400}, true},  {{0, 0, 0, 48, 48, 48}, true},   {{0, 0, 0, 672, 434, 480}, true},
-      {{0, 0, 2, 360, 241, 400}, false}, {{0, 0, 0, 47, 241, 400}, false}, {{0, 0, 0, 673, 241, 400}, false},
-      {{0, 0, 0, 360, 47, 400}, false},  {{0, 0, 0, 360, 435, 400}, false}, {{0, 0, 0, 360, 241, 47}, false},
-      {{0, 0, 0, 360, 241, 481}, false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(SmplCirParamIsValid(c.param), c.valid)
-        << c.param.flag << " " << c.param.centreX << " " << c.param.centreY << " " << c.param.diameter;
-  }
-}
 
 }  // namespace

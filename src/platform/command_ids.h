@@ -1,8 +1,8 @@
 #pragma once
-// The private command numbers by which windows talk to each other. A number
-// is posted to the window that must react and handled later, in order, on
-// the UI thread (see app/posted_command.h). Keys reach the same numbers
-// through the accelerator tables.
+// The private command numbers by which windows, and the device link, talk to
+// each other. A number is posted (platform/command_poster.h) to the window
+// that must react and handled later, in order, on the UI thread. Keys reach
+// the same numbers through the accelerator tables.
 #include <array>
 #include <cstdint>
 #include <string_view>

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "app/command_ids.h"
+#include "platform/command_ids.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/app_dir.h"
+#include "platform/app_dir.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #pragma once
 // The sample circle: the circle on the ring along which the unit samples the wall for the developed
-// image. Its record belongs to the unit (held by the parameter unit in host byte order); this header
-// gives the record, its colour index and the geometry of its picture.
+// image. The record belongs to the unit (the parameter unit holds it in host byte order); its
+// colour and the geometry of its picture are in imaging/smpl_cir_geometry.h.
 #include <cstddef>
 #include <cstdint>
 
@@ -22,21 +22,3 @@ static_assert(sizeof(SmplCirParam) == 12);
 // Range rule for a record taken from the unit: flag <= 1, 48 <= centre x <= 672,
 // 48 <= centre y <= 434, 48 <= diameter <= 480.
 bool SmplCirParamIsValid(const SmplCirParam& param);
-
-// Circle colour index 8-15 to a COLORREF colour (0x00BBGGRR); any other index gives black.
-std::uint32_t SmplCirColourFromIndex(int index);
-// A COLORREF colour back to its index; a colour not in the table gives 8.
-int SmplCirIndexFromColour(std::uint32_t colour);
-
-struct SmplCirRect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  bool operator==(const SmplCirRect&) const = default;
-};
-
-// The circle's box in display coordinates. `display` is the picture area; (centreX, centreY) the
-// display point that frame column 360 and row 241 map to. Frame columns shrink by 640/720 to ring
-// columns; integer arithmetic truncating toward zero.
-SmplCirRect SmplCirEllipseBox(const SmplCirParam& param, const SmplCirRect& display, int centreX, int centreY);

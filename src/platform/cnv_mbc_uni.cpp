@@ -1,4 +1,4 @@
-#include "app/cnv_mbc_uni.h"
+#include "platform/cnv_mbc_uni.h"
 
 #include "platform/code_page.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/cnv_mbc_uni.h"
+#include "platform/cnv_mbc_uni.h"
 #include "platform/code_page.h"
 
 namespace {

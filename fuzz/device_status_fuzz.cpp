@@ -9,15 +9,9 @@
 #include <cstring>
 #include <span>
 
-#include "device/link_context.h"
 #include "device/status_record.h"
-#include "device/sys_usb.h"
-#include "device/unit_usb_prm.h"
-#include "device/usb_polling_proc.h"
-#include "device/waiter.h"
-#include "platform/clock.h"
-#include "platform/command_poster.h"
 #include "platform/usb_port.h"
+#include "sim/link_rig.h"
 
 namespace {
 
@@ -51,16 +45,6 @@ class CBytesPort final : public IUsbPort {
   bool m_open = false;
 };
 
-class CNullPoster final : public ICommandPoster {
- public:
-  void Post(PostTarget, std::uint32_t) override {}
-};
-
-class CNoWait final : public IWaiter {
- public:
-  void WaitMs(std::uint32_t) override {}
-};
-
 volatile std::int64_t g_sink;
 
 void ReadEverything(const CLinkState& link) {
@@ -91,15 +75,12 @@ void ReadEverything(const CLinkState& link) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static CFakeClock clock{1000};
   static CBytesPort port;
-  static CNullPoster poster;
-  static CNoWait waiter;
-  static CLinkContext ctx{port, clock, poster, waiter};
-  static CUsbPollingProc scheduler{ctx};
-  static CUnitUsbPrm prm{ctx};
-  static CSysUSB holder{ctx};
+  static CLinkRig link{port, clock};
+  static CLinkContext& ctx = link.ctx;
+  static CUnitUsbPrm& prm = link.prm;
   static bool ready = [] {
-    scheduler.BindUnit(prm);
-    holder.OpenUnit();
+    link.poster.recording = false;
+    link.holder.OpenUnit();
     return true;
   }();
   (void)ready;

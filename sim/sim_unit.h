@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/clock.h"
+#include "platform/unit_ids.h"
 #include "sim/sim_camera.h"
 #include "sim/sim_faults.h"
 #include "sim/sim_winch.h"
@@ -39,9 +40,9 @@ enum class ESimFailure : std::uint8_t { None, Timeout, Stall, Gone };
 
 class CSimUnit {
  public:
-  static constexpr std::uint16_t kVendorId = 0x1F1F;
-  static constexpr std::uint16_t kProductId = 0x1FF1;
-  static constexpr std::uint16_t kModelCode = 0x0768;
+  static constexpr std::uint16_t kVendorId = kUnitVendorId;
+  static constexpr std::uint16_t kProductId = kUnitProductId;
+  static constexpr std::uint16_t kModelCode = kUnitModelCode;
   static constexpr std::size_t kStatusSize = 92;
   static constexpr std::size_t kExtensionSize = 16;
   static constexpr int kRingSlots = 30;

@@ -23,10 +23,11 @@ int main(int argc, char** argv) {
                  error.c_str());
     return 2;
   }
-  CMainFrame::SetUsbChoice(usb);
-  CMainFrame::SetSingleInstanceName(CSingleInstance::DefaultName());
+  CMainFrame::SPlatform frame;
+  frame.usb = usb;
+  frame.instanceName = CSingleInstance::DefaultName();
 
-  CKarvoApp app;
+  CKarvoApp app(frame);
   if (!app.InitInstance(args)) return 1;
   const int code = QApplication::exec();
   app.ExitInstance();

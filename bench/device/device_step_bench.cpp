@@ -6,36 +6,12 @@
 
 #include <ctime>
 
-#include "device/link_context.h"
 #include "device/status_record.h"
-#include "device/sys_usb.h"
-#include "device/unit_usb_cap.h"
-#include "device/unit_usb_msr.h"
-#include "device/unit_usb_prm.h"
-#include "device/usb_polling_proc.h"
-#include "device/waiter.h"
-#include "platform/clock.h"
-#include "platform/command_poster.h"
-#include "sim/sim_unit.h"
-#include "sim/sim_usb_port.h"
+#include "sim/link_rig.h"
 
 namespace {
 
 constexpr double kTickSeconds = 0.016;
-
-class CNullPoster final : public ICommandPoster {
- public:
-  void Post(PostTarget, std::uint32_t) override {}
-};
-
-class CClockWaiter final : public IWaiter {
- public:
-  explicit CClockWaiter(CFakeClock& clock) : m_clock(clock) {}
-  void WaitMs(std::uint32_t ms) override { m_clock.Advance(ms); }
-
- private:
-  CFakeClock& m_clock;
-};
 
 double ThreadCpuSeconds() {
   timespec ts{};
@@ -43,40 +19,23 @@ double ThreadCpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-struct Link {
-  CFakeClock clock{0};
-  CSimUnit unit{clock};
-  CSimUsbPort port{unit};
-  CNullPoster poster;
-  CClockWaiter waiter{clock};
-  CLinkContext ctx{port, clock, poster, waiter};
-  CUsbPollingProc scheduler{ctx};
-  CUnitUsbPrm prm{ctx};
-  CUnitUsbMsr msr{ctx};
-  CUnitUsbCap cap{ctx};
-  CSysUSB holder{ctx};
-  int view = 0;
+// The shared rig with the simulated unit, brought into service.
+struct BenchLink : CSimLinkRig {
   std::uint32_t linesSeen = 0;
 
-  Link() {
-    ctx.SetTraceSink([](void*, const char*) {}, nullptr);
-    scheduler.BindUnits(prm, msr, cap);
-    cap.SetNotifyWindow(&view);
-    msr.SetRunRoutine(&Link::RunRoutine, this);
-    holder.DeviceUpdate();
-    for (int i = 0; i < 200 && scheduler.Mode() != 2; ++i) Tick();
-  }
-  void Tick() {
-    clock.Advance(16);
-    scheduler.Step();
+  BenchLink() : CSimLinkRig(0) {
+    link.poster.recording = false;  // a frame's post each few steps would pile up
+    link.ctx.SetTraceSink([](void*, const char*) {}, nullptr);
+    link.msr.SetRunRoutine(&BenchLink::RunRoutine, this);
+    link.BringIntoService(200);
   }
   // What a run's line handler does at the least: look at the ring header.
   static void RunRoutine(void* self) {
-    auto* link = static_cast<Link*>(self);
-    const std::uint8_t* buffer = link->ctx.link.StatusBuffer();
+    auto* bench = static_cast<BenchLink*>(self);
+    const std::uint8_t* buffer = bench->link.ctx.link.StatusBuffer();
     if (status_record::Type(buffer) == status_record::kTypeWithRing) {
       const auto header = status_record::ReadRingHeader(buffer + status_record::kExtensionOffset);
-      if (status_record::IsRingUsable(header)) link->linesSeen = static_cast<std::uint32_t>(header.lineTotal);
+      if (status_record::IsRingUsable(header)) bench->linesSeen = static_cast<std::uint32_t>(header.lineTotal);
     }
   }
 };
@@ -87,7 +46,8 @@ void Report(benchmark::State& state, double cpuSeconds) {
 }
 
 void BM_StepMode2LiveCapture(benchmark::State& state) {
-  Link link;
+  BenchLink bench;
+  CLinkRig& link = bench.link;
   link.cap.StartLiveCapture();
   double cpu = 0, captureCpu = 0;
   std::int64_t captureSteps = 0;
@@ -102,7 +62,7 @@ void BM_StepMode2LiveCapture(benchmark::State& state) {
       ++captureSteps;
     }
   }
-  if (link.scheduler.Mode() != 2) state.SkipWithError("unit not in service");
+  if (link.scheduler.Mode() != ELinkMode::Polling) state.SkipWithError("unit not in service");
   Report(state, cpu);
   // The heavier of the two alternating steps: the one with a 276,480-byte piece.
   if (captureSteps > 0)
@@ -111,7 +71,8 @@ void BM_StepMode2LiveCapture(benchmark::State& state) {
 BENCHMARK(BM_StepMode2LiveCapture)->Unit(benchmark::kMicrosecond);
 
 void BM_StepMode3Run(benchmark::State& state) {
-  Link link;
+  BenchLink bench;
+  CLinkRig& link = bench.link;
   SMotionCommand lower;
   lower.subCommand = SMotionCommand::kRunWinch;
   lower.direction = SMotionCommand::kDirLower;
@@ -121,7 +82,7 @@ void BM_StepMode3Run(benchmark::State& state) {
   SMsrCtlBlock block;
   block.runWord = 1;
   link.msr.SetUpRun(block);
-  link.scheduler.RequestMode(3);
+  link.scheduler.RequestMode(ELinkMode::Run);
   double cpu = 0;
   for (auto _ : state) {
     const double t0 = ThreadCpuSeconds();
@@ -130,7 +91,7 @@ void BM_StepMode3Run(benchmark::State& state) {
   }
   if (link.msr.State() != CUnitUsbMsr::kRunning) state.SkipWithError("measurement did not start");
   Report(state, cpu);
-  state.counters["lines"] = link.linesSeen;
+  state.counters["lines"] = bench.linesSeen;
 }
 BENCHMARK(BM_StepMode3Run)->Unit(benchmark::kMicrosecond);
 

@@ -10,12 +10,8 @@
 #include "screen/karvo_view.h"
 #include "widgets/font_store.h"
 
-namespace {
-CKarvoApp* g_app = nullptr;
-}
-
-CKarvoApp::CKarvoApp() {
-  g_app = this;
+CKarvoApp::CKarvoApp(CMainFrame::SPlatform frame) : m_frameSetup(std::move(frame)) {
+  m_frameSetup.application = [this](CommandId command) { return OnCommand(command); };
   QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppUserModelId));
 }
 
@@ -23,10 +19,7 @@ CKarvoApp::~CKarvoApp() {
   // The frame goes first: its destroy path may still ask for the document.
   m_frame.reset();
   m_ownedDocument.reset();
-  if (g_app == this) g_app = nullptr;
 }
-
-CKarvoApp* CKarvoApp::Instance() { return g_app; }
 
 CKarvoView* CKarvoApp::View() const { return m_frame ? m_frame->View() : nullptr; }
 
@@ -54,15 +47,15 @@ bool CKarvoApp::InitInstance(const std::vector<std::string>& args) {
 // names on the command line do not open anything; the document is settings only.
 bool CKarvoApp::ProcessShellCommand() {
   m_ownedDocument = std::make_unique<CKarvoDoc>(m_appDir.DocumentsFolder());
-  SetDocument(m_ownedDocument.get());
+  m_document = m_ownedDocument.get();
   if (!m_ownedDocument->OnNewDocument()) return false;
 
-  m_frame = std::make_unique<CMainFrame>(m_document);
+  m_frame = std::make_unique<CMainFrame>(m_document, m_frameSetup);
   if (!m_frame->Create()) {
     m_frame.reset();
     return false;
   }
-  m_frame->SetView(new CKarvoView(m_document));
+  m_frame->SetView(new CKarvoView(m_document, SViewModes{m_developerMode, m_maintenanceMode}));
   return true;
 }
 

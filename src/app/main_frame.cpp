@@ -8,10 +8,10 @@
 #include <cstdio>
 
 #include "app/accelerator_table.h"
-#include "app/karvo_app.h"
 #include "app/karvo_doc.h"
 #include "app/posted_command.h"
 #include "app/usb_backend.h"
+#include "device/elapsed.h"
 #include "device/sys_usb.h"
 #include "device/waiter.h"
 #include "platform/libusb_port.h"
@@ -20,9 +20,6 @@
 #include "screen/karvo_view.h"
 
 namespace {
-
-SUsbChoice g_usbChoice;
-QString g_instanceName;
 
 bool ShowMessageBox(QWidget* parent, CMainFrame::EMessage kind, const QString& text) {
   if (kind == CMainFrame::EMessage::Ok) {
@@ -33,11 +30,6 @@ bool ShowMessageBox(QWidget* parent, CMainFrame::EMessage kind, const QString& t
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-CMainFrame::MessageFunction& MessageHook() {
-  static CMainFrame::MessageFunction show = &ShowMessageBox;
-  return show;
-}
-
 }  // namespace
 
 struct CMainFrame::SOwned {
@@ -45,12 +37,6 @@ struct CMainFrame::SOwned {
   CQtCommandPoster poster;
   CSleepWaiter waiter;
 };
-
-void CMainFrame::SetUsbChoice(const SUsbChoice& choice) { g_usbChoice = choice; }
-void CMainFrame::SetSingleInstanceName(const QString& name) { g_instanceName = name; }
-void CMainFrame::SetMessageFunction(MessageFunction show) {
-  MessageHook() = show ? std::move(show) : MessageFunction(&ShowMessageBox);
-}
 
 CMainFrame::CMainFrame(CKarvoDoc* document, QWidget* parent)
     : CMainFrame(document, SPlatform{}, parent) {}
@@ -62,7 +48,7 @@ CMainFrame::CMainFrame(CKarvoDoc* document, const SPlatform& platform, QWidget* 
 static std::unique_ptr<CUsbBackend> MakeBackend(const CMainFrame::SPlatform& platform,
                                                 std::string& error) {
   if (platform.port != nullptr) return nullptr;
-  return std::make_unique<CUsbBackend>(g_usbChoice, error);
+  return std::make_unique<CUsbBackend>(platform.usb, error);
 }
 
 CMainFrame::CMainFrame(CKarvoDoc* document, const SPlatform& platform,
@@ -75,14 +61,18 @@ CMainFrame::CMainFrame(CKarvoDoc* document, const SPlatform& platform,
       m_poster(platform.poster != nullptr ? *platform.poster : m_owned->poster),
       m_waiter(platform.waiter != nullptr ? *platform.waiter : m_owned->waiter),
       m_powerRoot(platform.powerSupplyRoot),
+      m_instanceName(platform.instanceName),
+      m_message(platform.message ? platform.message : MessageFunction(&ShowMessageBox)),
+      m_application(platform.application),
       m_link(m_port, m_clock, m_poster, m_waiter),
       m_scheduler(m_link),
-      m_prm(m_link),
-      m_msr(m_link),
-      m_cap(m_link),
+      m_holder(m_link, m_scheduler),
+      m_prm(m_link, m_holder),
+      m_msr(m_link, m_holder),
+      m_cap(m_link, m_holder),
       m_document(document) {
   setWindowTitle(QStringLiteral("Karvo"));
-  m_link.mainFrame = CQtCommandPoster::TargetOf(this);
+  m_link.SetMainFrame(CQtCommandPoster::TargetOf(this));
   m_keys = new CAcceleratorFilter(this, CAcceleratorTable::MainFrame(),
                                   [this](CommandId command) { RouteCommand(command); });
   m_tick.setTimerType(Qt::PreciseTimer);
@@ -99,8 +89,8 @@ CMainFrame::~CMainFrame() {
 
 bool CMainFrame::Create() {
   // One instance per user: a second start wakes the first and fails here.
-  if (!g_instanceName.isEmpty()) {
-    m_instance = new CSingleInstance(g_instanceName, this);
+  if (!m_instanceName.isEmpty()) {
+    m_instance = new CSingleInstance(m_instanceName, this);
     if (!m_instance->Claim()) return false;
     connect(m_instance, &CSingleInstance::WakeRequested, this, &CMainFrame::WakeUp);
   }
@@ -109,7 +99,7 @@ bool CMainFrame::Create() {
     std::fprintf(stderr, "karvo: USB access (libusb) could not be started\n");
     return false;
   }
-  m_holder = std::make_unique<CSysUSB>(m_link);
+  m_holderOpen = true;
   if (m_backend) m_backend->SetDeviceEventHandler([this](bool arrived) { OnDeviceEvent(arrived); });
 
   m_sleep = new CSleepWatcher(this);
@@ -137,9 +127,9 @@ void CMainFrame::RunDisplayCheck() {
   m_displayLargeEnough = m_display.largeEnough;
   const QString text = QString::fromStdString(m_display.text);
   if (m_display.verdict == DisplayVerdict::TooSmall) {
-    MessageHook()(this, EMessage::Ok, text);
+    ShowMessage(EMessage::Ok, text);
   } else if (m_display.verdict == DisplayVerdict::RecommendChange) {
-    const bool yes = MessageHook()(this, EMessage::YesNo, text);
+    const bool yes = ShowMessage(EMessage::YesNo, text);
     if (m_document != nullptr) m_document->WriteDispWid(DispWidAfterAnswer(yes, m_display.logical));
   }
 }
@@ -164,11 +154,12 @@ PostTarget CMainFrame::ViewTarget() const {
   return m_view != nullptr ? CQtCommandPoster::TargetOf(m_view.data()) : nullptr;
 }
 
+bool CMainFrame::ShowMessage(EMessage kind, const QString& text) { return m_message(this, kind, text); }
+
 bool CMainFrame::RouteCommand(CommandId command) {
   if (m_view != nullptr && m_view->OnCommand(command)) return true;
   if (OnCommand(command)) return true;
-  CKarvoApp* app = KarvoApp();
-  return app != nullptr && app->OnCommand(command);
+  return m_application && m_application(command);
 }
 
 bool CMainFrame::OnCommand(CommandId command) {
@@ -182,6 +173,9 @@ bool CMainFrame::OnCommand(CommandId command) {
     case ID_APM_FIN_INIT_UNIT:
       OnFinInitUnit();
       return true;
+    case ID_APM_TOGGLE_CAPTION:
+      ToggleCaption();
+      return true;
     default:
       return false;
   }
@@ -190,7 +184,6 @@ bool CMainFrame::OnCommand(CommandId command) {
 void CMainFrame::OnAppStartup() {
   m_scheduler.BindUnits(m_prm, m_msr, m_cap);
 
-  if (m_document == nullptr && KarvoApp() != nullptr) m_document = KarvoApp()->Document();
   CKarvoView* view = m_view;
   if (view != nullptr) {
     m_cap.SetNotifyWindow(ViewTarget());
@@ -216,6 +209,7 @@ void CMainFrame::OnTimer() {
     m_scheduler.Step();
     m_timerBusy = false;
   }
+  CompleteUnitInitialisationWhenDue();
   const std::uint64_t now = m_clock.NowMs();
   const PostTarget view = ViewTarget();
   if (now - m_viewStamp >= kViewUpdateMs) {
@@ -233,8 +227,8 @@ void CMainFrame::OnTimer() {
 }
 
 void CMainFrame::OnDeviceUpdate() {
-  if (m_holder == nullptr) return;
-  const bool opened = m_holder->DeviceUpdate();
+  if (!m_holderOpen) return;
+  const bool opened = m_holder.DeviceUpdate();
   if (opened) m_permissionReported = false;
   ReportPermissionProblem();
 }
@@ -242,13 +236,29 @@ void CMainFrame::OnDeviceUpdate() {
 void CMainFrame::ReportPermissionProblem() {
   if (m_backend == nullptr || !m_backend->PermissionProblem() || m_permissionReported) return;
   m_permissionReported = true;  // once per plug-in, not on every retry
-  MessageHook()(this, EMessage::Ok, QString::fromStdString(UsbPermissionMessage()));
+  ShowMessage(EMessage::Ok, QString::fromStdString(UsbPermissionMessage()));
 }
 
 void CMainFrame::OnFinInitUnit() {
-  const std::uint64_t start = m_clock.NowMs();
-  while (m_scheduler.Mode() != 2 && m_clock.NowMs() - start < kInitWaitMs) m_waiter.WaitMs(1);
+  // The command is posted inside the step that enters Polling mode, so the mode
+  // is normally there. Waiting here could not change it (the steps run on this
+  // thread); the tick checks again instead.
+  m_finInitPending = true;
+  m_finInitSince = m_clock.NowMs();
+  CompleteUnitInitialisationWhenDue();
+}
 
+void CMainFrame::CompleteUnitInitialisationWhenDue() {
+  if (!m_finInitPending) return;
+  if (m_scheduler.Mode() != ELinkMode::Polling &&
+      ElapsedMs(m_clock.NowMs(), m_finInitSince) < kInitWaitMs) {
+    return;
+  }
+  m_finInitPending = false;
+  TakeUnitIntoService();
+}
+
+void CMainFrame::TakeUnitIntoService() {
   CKarvoView* view = m_view;
   if (view == nullptr) return;
   view->SetUnitInitialised(true);
@@ -265,13 +275,13 @@ void CMainFrame::OnFinInitUnit() {
 }
 
 void CMainFrame::OnDeviceEvent(bool arrived) {
-  if (m_holder == nullptr) return;
+  if (!m_holderOpen) return;
   if (arrived) {
     m_permissionReported = false;
-    m_holder->OnDeviceArrival();
+    m_holder.OnDeviceArrival();
     return;
   }
-  m_holder->OnInterfaceRemoved();
+  m_holder.OnInterfaceRemoved();
   CKarvoView* view = m_view;
   if (view != nullptr && view->UnitInitialised()) {
     view->OnUnitGone();
@@ -284,7 +294,7 @@ void CMainFrame::OnSuspend() {
   if (view == nullptr || !view->UnitInitialised()) return;
   SMotionCommand stop;
   stop.subCommand = SMotionCommand::kSetMotorSpeed;
-  stop.flag2 = 1;
+  stop.flag2 = SMotionCommand::kSpeedFlag;
   stop.speed = 0;
   m_prm.SendMotionCommand(stop);
   view->OnUnitGone();
@@ -347,8 +357,9 @@ void CMainFrame::Destroy() {
   m_destroyed = true;
   m_tick.stop();
   m_powerCheck.stop();
-  if (m_holder) m_holder->CloseUnit();
-  m_holder.reset();
+  m_finInitPending = false;
+  m_holder.CloseUnit();
+  m_holderOpen = false;
 }
 
 bool CMainFrame::event(QEvent* event) {

@@ -2,10 +2,10 @@
 // The application's only top-level window and the owner of the device link.
 // Its 16 ms tick runs one scheduler step and posts the periodic refresh
 // commands to the view; it turns device, power and suspend news into
-// actions, runs the start-up (32771) and end-of-initialisation (32774)
-// handlers, keeps one instance per user and checks the display at creation.
-// Posted commands arrive here and are routed: the view first, then the frame,
-// then the application.
+// actions, runs the start-up (ID_APM_APP_STARTUP) and end-of-initialisation
+// (ID_APM_FIN_INIT_UNIT) handlers, keeps one instance per user and checks the
+// display at creation. Posted commands arrive here and are routed: the view
+// first, then the frame, then the application.
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
@@ -15,14 +15,15 @@
 #include <memory>
 #include <string>
 
-#include "platform/command_ids.h"
 #include "app/display_check.h"
 #include "app/usb_choice.h"
 #include "device/link_context.h"
+#include "device/sys_usb.h"
 #include "device/unit_usb_cap.h"
 #include "device/unit_usb_msr.h"
 #include "device/unit_usb_prm.h"
 #include "device/usb_polling_proc.h"
+#include "platform/command_ids.h"
 #include "platform/power_status.h"
 #include "widgets/font_store.h"
 #include "widgets/regular_pen_store.h"
@@ -31,7 +32,6 @@
 class CKarvoDoc;
 class CKarvoView;
 class CAcceleratorFilter;
-class CSysUSB;
 class CUsbBackend;
 class CSingleInstance;
 class CSleepWatcher;
@@ -48,24 +48,26 @@ class CMainFrame : public QMainWindow {
   static constexpr std::uint64_t kInitWaitMs = 500;
   static constexpr int kPowerCheckMs = 2000;
 
-  // What the device link runs on; unset members get the program's own
-  // (libusb or the simulated unit, steady clock, posted Qt events, sleeping waits).
+  enum class EMessage { Ok, YesNo };
+  // Shows a message box with the caption "info"; true for Yes (or OK).
+  using MessageFunction = std::function<bool(QWidget* parent, EMessage kind, const QString& text)>;
+  // Handles a command neither the view nor the frame took; true when handled.
+  using CommandHandler = std::function<bool(CommandId command)>;
+
+  // What the frame runs on and the choices main() made; unset members get the
+  // program's own (libusb or the simulated unit, steady clock, posted Qt
+  // events, sleeping waits, message boxes).
   struct SPlatform {
     IUsbPort* port = nullptr;
     IClock* clock = nullptr;
     ICommandPoster* poster = nullptr;
     IWaiter* waiter = nullptr;
     std::string powerSupplyRoot = "/sys/class/power_supply";
+    SUsbChoice usb;            // which USB, when no port is given
+    QString instanceName;      // empty: no single-instance rule, as in tests
+    MessageFunction message;   // empty: message boxes
+    CommandHandler application;  // the end of the command routing
   };
-  enum class EMessage { Ok, YesNo };
-  // Shows a message box with the caption "info"; true for Yes (or OK).
-  using MessageFunction = std::function<bool(QWidget* parent, EMessage kind, const QString& text)>;
-
-  // Process-wide choices made by main() before the frame exists.
-  static void SetUsbChoice(const SUsbChoice& choice);
-  // Empty (the default): no single-instance rule, as in tests.
-  static void SetSingleInstanceName(const QString& name);
-  static void SetMessageFunction(MessageFunction show);
 
   explicit CMainFrame(CKarvoDoc* document, QWidget* parent = nullptr);
   CMainFrame(CKarvoDoc* document, const SPlatform& platform, QWidget* parent = nullptr);
@@ -83,17 +85,20 @@ class CMainFrame : public QMainWindow {
 
   // One 16 ms tick: a scheduler step, then the refresh commands due by their stamps.
   void OnTimer();
-  // Device update (32772, and directly at start-up).
+  // Device update (ID_APM_UPD_USBDEVICE, and directly at start-up).
   void OnDeviceUpdate();
-  // End of the unit's initialisation (32774).
+  // End of the unit's initialisation (ID_APM_FIN_INIT_UNIT). The view takes
+  // the unit into service once the scheduler is in Polling mode, at the latest
+  // 500 ms after the command; until then each tick checks again.
   void OnFinInitUnit();
+  bool UnitInitialisationPending() const { return m_finInitPending; }
   // Arrival (true) or removal (false) of the unit, from the USB layer.
   void OnDeviceEvent(bool arrived);
   // The machine is about to sleep.
   void OnSuspend();
-  // Reads the power state; posts 32815 to the view when it changed.
+  // Reads the power state; posts ID_APM_UPD_BATT_STATUS to the view when it changed.
   void CheckPowerStatus();
-  // The caption toggle (32818, handled by the view on the frame's behalf).
+  // The caption toggle (ID_APM_TOGGLE_CAPTION, posted to the frame).
   void ToggleCaption();
 
   bool CaptionHidden() const { return m_captionHidden; }
@@ -108,7 +113,8 @@ class CMainFrame : public QMainWindow {
   CUnitUsbPrm& ParameterUnit() { return m_prm; }
   CUnitUsbMsr& MeasurementUnit() { return m_msr; }
   CUnitUsbCap& CaptureUnit() { return m_cap; }
-  CSysUSB* DeviceHolder() const { return m_holder.get(); }
+  // The device holder between Create() and the close; nullptr outside.
+  CSysUSB* DeviceHolder() { return m_holderOpen ? &m_holder : nullptr; }
   CUsbBackend* Backend() const { return m_backend.get(); }
 
  signals:
@@ -131,6 +137,9 @@ class CMainFrame : public QMainWindow {
   void ComputeWindowRect();
   void HideCaption();
   void ReportPermissionProblem();
+  bool ShowMessage(EMessage kind, const QString& text);
+  void CompleteUnitInitialisationWhenDue();
+  void TakeUnitIntoService();
   void Destroy();
   void WakeUp();
   PostTarget ViewTarget() const;
@@ -144,9 +153,13 @@ class CMainFrame : public QMainWindow {
   ICommandPoster& m_poster;
   IWaiter& m_waiter;
   std::string m_powerRoot;
+  QString m_instanceName;
+  MessageFunction m_message;
+  CommandHandler m_application;
   CLinkContext m_link;
   CUsbPollingProc m_scheduler;
-  std::unique_ptr<CSysUSB> m_holder;
+  CSysUSB m_holder;
+  bool m_holderOpen = false;
   CUnitUsbPrm m_prm;
   CUnitUsbMsr m_msr;
   CUnitUsbCap m_cap;
@@ -174,5 +187,7 @@ class CMainFrame : public QMainWindow {
   bool m_displayLargeEnough = false;
   bool m_captionHidden = false;
   bool m_permissionReported = false;
+  bool m_finInitPending = false;
+  std::uint64_t m_finInitSince = 0;
   bool m_destroyed = false;
 };

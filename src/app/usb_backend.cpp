@@ -1,6 +1,7 @@
 #include "app/usb_backend.h"
 
 #include "platform/libusb_port.h"
+#include "platform/unit_ids.h"
 #include "platform/usb_event_pump.h"
 #include "sim/sim_trace.h"
 #include "sim/sim_unit.h"
@@ -51,5 +52,5 @@ void CUsbBackend::SetDeviceEventHandler(std::function<void(bool arrived)> handle
 bool CUsbBackend::PermissionProblem() const {
   return m_libusb != nullptr &&
          m_libusb->LastOpenFailure() == CLibusbPort::OpenFailure::Permission &&
-         m_libusb->LastFailedProductId() == 0x1FF1;
+         m_libusb->LastFailedProductId() == kUnitProductId;
 }

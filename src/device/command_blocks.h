@@ -37,7 +37,8 @@ struct SMotionCommand {
   static constexpr std::size_t kSubCommandOffset = 3;
 
   std::uint16_t word0 = 0;
-  std::uint8_t flag2 = 0;        // 1 with sub-command 5
+  static constexpr std::uint8_t kSpeedFlag = 1;  // flag2 of kSetMotorSpeed
+  std::uint8_t flag2 = 0;
   std::uint8_t subCommand = 0;
   std::uint16_t speed = 0;
   std::uint16_t word6 = 0;
@@ -50,8 +51,10 @@ struct SMotionCommand {
 // Request 0x81 (14 bytes): depth and encoder setting.
 struct SDepthBlock {
   static constexpr std::size_t kSize = 14;
+  static constexpr std::uint16_t kSetDepth = 1;         // flags: take the depth
+  static constexpr std::uint16_t kInitialSetting = 15;  // flags of the initialisation's depth setting
   std::uint16_t word0 = 0;
-  std::uint16_t flags = 0;         // 1 sets the depth, 15 in the initialisation
+  std::uint16_t flags = 0;
   std::int32_t depth = 0;          // micrometres
   std::uint16_t encoderStep = 250; // micrometres per pulse
   std::uint16_t word10 = 1;

@@ -4,11 +4,6 @@
 
 #include "device/command_blocks.h"
 
-void CCtlCmdCue::Reset(CUnitUsbPrm* owner) {
-  Clear();
-  m_owner = owner;
-}
-
 void CCtlCmdCue::Clear() {
   m_write = 0;
   m_read = 0;

@@ -1,11 +1,14 @@
 #pragma once
 // The eight-entry command queue of a measurement run: motion commands are
 // queued instead of sent at once, and the parameter unit sends the oldest one
-// per scheduler step. A stop (sub-command 1) empties the queue first and is
-// accepted even when it is full.
+// per scheduler step; one that fails is dropped, not retried. A stop
+// (SMotionCommand::kStop) empties the queue first and is accepted even when
+// it is full.
+//
+// Commands outside a run never wait here: in Polling mode a command goes out
+// at once or, when the scheduler is busy (the command was given from inside a
+// unit operation), is refused at once and never sent later.
 #include <cstdint>
-
-class CUnitUsbPrm;
 
 class CCtlCmdCue {
  public:
@@ -17,8 +20,6 @@ class CCtlCmdCue {
     std::uint8_t data[kDataSize] = {};
   };
 
-  // Empties the queue and points it at its owner.
-  void Reset(CUnitUsbPrm* owner);
   // Queues a motion command block in wire form; false when full.
   bool EnqueueMotion(const std::uint8_t wireBlock[16]);
   // Oldest entry, or nullptr when empty.
@@ -33,5 +34,4 @@ class CCtlCmdCue {
   int m_read = 0;
   int m_count = 0;
   SEntry m_entries[kCapacity];
-  CUnitUsbPrm* m_owner = nullptr;
 };

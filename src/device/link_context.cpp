@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "device/sys_usb.h"
-
 namespace {
 void TraceToStderr(void*, const char* text) { std::fputs(text, stderr); }
 }  // namespace
@@ -11,10 +9,8 @@ void TraceToStderr(void*, const char* text) { std::fputs(text, stderr); }
 CLinkContext::CLinkContext(IUsbPort& port, IClock& clock, ICommandPoster& poster, IWaiter& waiter)
     : port(port), clock(clock), poster(poster), waiter(waiter), m_traceSink(&TraceToStderr) {}
 
-bool CLinkContext::DeviceOpen() const { return holder != nullptr && holder->HasValidHandle(); }
-
 void CLinkContext::PostToMainFrame(std::uint32_t command) {
-  if (mainFrame != nullptr) poster.Post(mainFrame, command);
+  if (m_mainFrame != nullptr) poster.Post(m_mainFrame, command);
 }
 
 void CLinkContext::SetTraceSink(TraceSink sink, void* sinkContext) {

@@ -1,8 +1,9 @@
 #pragma once
-// What every device unit shares: the injected USB port, clock, poster and
-// waiter, the link state with the status buffer, and the holder, scheduler
-// and main frame they work with. The owner (the main frame) creates it first
-// and passes it to the holder, the scheduler and the units.
+// What every part of the device link shares: the injected USB port, clock,
+// poster and waiter, the link state with the status buffer, the main frame's
+// post target and the trace sink. The owner creates it first; the scheduler,
+// the holder and the units take it, and each other only through the narrow
+// interfaces ILinkScheduler and IUnitTransfers.
 #include <cstdint>
 
 #include "device/link_state.h"
@@ -10,8 +11,6 @@
 #include "platform/command_poster.h"
 #include "platform/usb_port.h"
 
-class CSysUSB;
-class CUsbPollingProc;
 class IWaiter;
 
 class CLinkContext {
@@ -28,13 +27,9 @@ class CLinkContext {
   IWaiter& waiter;
   CLinkState link;
 
-  CSysUSB* holder = nullptr;             // registered by the holder while it lives
-  CUsbPollingProc* scheduler = nullptr;  // stored by the first BindUnit
-  PostTarget mainFrame = nullptr;        // receives 32772 and 32774
-  std::uint16_t expectedModelCode = 0x0768;
-
-  // The device object has a valid handle.
-  bool DeviceOpen() const;
+  // The window that receives ID_APM_UPD_USBDEVICE and ID_APM_FIN_INIT_UNIT; nobody by default.
+  void SetMainFrame(PostTarget frame) { m_mainFrame = frame; }
+  PostTarget MainFrame() const { return m_mainFrame; }
   void PostToMainFrame(std::uint32_t command);
 
   // Short diagnostic lines (failed capture transfers); standard error unless replaced.
@@ -42,6 +37,7 @@ class CLinkContext {
   void Trace(const char* text);
 
  private:
+  PostTarget m_mainFrame = nullptr;
   TraceSink m_traceSink;
   void* m_traceContext = nullptr;
 };

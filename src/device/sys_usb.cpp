@@ -1,18 +1,12 @@
 #include "device/sys_usb.h"
 
-#include "platform/command_ids.h"
 #include "device/link_context.h"
-#include "device/unit_usb_ctl.h"
-#include "device/usb_polling_proc.h"
+#include "platform/command_ids.h"
 
-CSysUSB::CSysUSB(CLinkContext& context) : CUnitUSB(context.port), m_ctx(context) {
-  m_ctx.holder = this;
-}
+CSysUSB::CSysUSB(CLinkContext& context, ILinkScheduler& scheduler)
+    : CUnitUSB(context.port), m_ctx(context), m_scheduler(scheduler) {}
 
-CSysUSB::~CSysUSB() {
-  CloseUnit();
-  if (m_ctx.holder == this) m_ctx.holder = nullptr;
-}
+CSysUSB::~CSysUSB() { CloseUnit(); }
 
 void CSysUSB::OnDeviceArrival() { m_ctx.PostToMainFrame(ID_APM_UPD_USBDEVICE); }
 
@@ -23,20 +17,13 @@ void CSysUSB::OnInterfaceRemoved() {
 
 void CSysUSB::OnHandleRemoved() { DeviceLoss(); }
 
-void CSysUSB::ResetParameterLink() {
-  if (m_ctx.scheduler == nullptr) return;
-  if (CUnitUsbCtl* parameter = m_ctx.scheduler->Unit(CUsbPollingProc::kParameterSlot)) {
-    parameter->ResetLink();
-  }
-}
-
 void CSysUSB::DeviceLoss() {
   CLinkState& link = m_ctx.link;
   link.unitMatched = false;
   link.unitReady = false;
   link.statusReadingEnabled = false;
   link.linkStale = true;
-  ResetParameterLink();
+  m_scheduler.ResetUnitLinks();
   CloseUnit();
 }
 
@@ -53,13 +40,13 @@ bool CSysUSB::DeviceUpdate() {
     link.heartbeatChangeTime = m_ctx.clock.NowMs();
   }
   link.lastHeartbeat = 0;
-  ResetParameterLink();
+  m_scheduler.ResetUnitLinks();
 
-  if (CUsbPollingProc* scheduler = m_ctx.scheduler) {
-    if (opened && !scheduler->IsChangePending()) {
-      scheduler->RequestMode(1);
-    } else if (!opened && scheduler->Mode() != 0 && !scheduler->IsChangePending()) {
-      scheduler->RequestMode(0);
+  if (!m_scheduler.IsChangePending()) {
+    if (opened) {
+      m_scheduler.RequestMode(ELinkMode::UnitInit);
+    } else if (m_scheduler.Mode() != ELinkMode::Idle) {
+      m_scheduler.RequestMode(ELinkMode::Idle);
     }
   }
   return opened;

@@ -1,17 +1,19 @@
 #include "device/unit_usb.h"
 
+#include "platform/unit_ids.h"
+
 CUnitUSB::CUnitUSB(IUsbPort& port) : m_port(port) {}
 
 CUnitUSB::~CUnitUSB() { CloseUnit(); }
 
 int CUnitUSB::SlotOf(std::uint8_t endpoint) {
   switch (endpoint) {
-    case 0x81: return kIn81;
-    case 0x86: return kIn86;
-    case 0x88: return kIn88;
-    case 0x01: return kOut01;
-    case 0x02: return kOut02;
-    case 0x04: return kOut04;
+    case unit_endpoint::kReplyIn: return kIn81;
+    case unit_endpoint::kDataIn: return kIn86;
+    case unit_endpoint::kIn88: return kIn88;
+    case unit_endpoint::kCommandOut: return kOut01;
+    case unit_endpoint::kOut02: return kOut02;
+    case unit_endpoint::kOut04: return kOut04;
     default: return -1;
   }
 }
@@ -19,8 +21,8 @@ int CUnitUSB::SlotOf(std::uint8_t endpoint) {
 bool CUnitUSB::HasValidHandle() const { return m_port.IsOpen(); }
 
 bool CUnitUSB::IsUnitOpen() const {
-  return m_mapped[kControl] && m_port.IsOpen() && m_port.VendorId() == kVendorId &&
-         m_port.ProductId() == kProductId;
+  return m_mapped[kControl] && m_port.IsOpen() && m_port.VendorId() == kUnitVendorId &&
+         m_port.ProductId() == kUnitProductId;
 }
 
 void CUnitUSB::CloseUnit() {
@@ -37,7 +39,7 @@ bool CUnitUSB::OpenUnit() {
   int match = -1;
   for (int index = 0; index < count; ++index) {
     if (!m_port.Open(index)) continue;
-    const bool isUnit = m_port.VendorId() == kVendorId && m_port.ProductId() == kProductId;
+    const bool isUnit = m_port.VendorId() == kUnitVendorId && m_port.ProductId() == kUnitProductId;
     m_port.Close();
     if (isUnit) {
       match = index;

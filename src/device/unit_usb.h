@@ -6,16 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "device/unit_transfers.h"
 #include "platform/usb_port.h"
 
-class CUnitUSB {
+class CUnitUSB : public IUnitTransfers {
  public:
-  static constexpr std::uint16_t kVendorId = 0x1F1F;
-  static constexpr std::uint16_t kProductId = 0x1FF1;
-  static constexpr std::uint32_t kTimeoutMs = 500;
-
   explicit CUnitUSB(IUsbPort& port);
-  virtual ~CUnitUSB();
+  ~CUnitUSB() override;
   CUnitUSB(const CUnitUSB&) = delete;
   CUnitUSB& operator=(const CUnitUSB&) = delete;
 
@@ -23,16 +20,12 @@ class CUnitUSB {
   void CloseUnit();
   // Open, with the unit's vendor and product identifiers.
   bool IsUnitOpen() const;
-  // The device has a valid handle (whatever it is).
-  bool HasValidHandle() const;
-
-  // Control request `code`, reading the 2-byte acknowledge into reply.
-  bool VendorRequest(std::uint8_t code, std::uint8_t reply[2]);
-  bool BulkWrite(std::uint8_t endpoint, const std::uint8_t* data, std::size_t length);
+  bool HasValidHandle() const override;
+  bool VendorRequest(std::uint8_t code, std::uint8_t reply[2]) override;
+  bool BulkWrite(std::uint8_t endpoint, const std::uint8_t* data, std::size_t length) override;
   bool BulkRead(std::uint8_t endpoint, std::uint8_t* data, std::size_t length,
-                std::size_t& received);
-  // Aborts the endpoint's transfers and resets its pipe.
-  void ResetDataPipe(std::uint8_t endpoint);
+                std::size_t& received) override;
+  void ResetDataPipe(std::uint8_t endpoint) override;
 
   bool IsEndpointMapped(std::uint8_t endpoint) const;
 

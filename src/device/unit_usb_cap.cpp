@@ -7,15 +7,14 @@
 #include "device/byte_order.h"
 #include "device/command_blocks.h"
 #include "device/elapsed.h"
-#include "platform/command_ids.h"
 #include "device/link_context.h"
-#include "device/sys_usb.h"
-#include "device/usb_polling_proc.h"
 #include "device/waiter.h"
+#include "platform/command_ids.h"
+#include "platform/unit_ids.h"
 
 namespace {
-constexpr std::uint8_t kCommandOut = 0x01;
-constexpr std::uint8_t kDataIn = 0x86;
+using unit_endpoint::kCommandOut;
+using unit_endpoint::kDataIn;
 constexpr std::uint16_t kUnitNotReady = 1;
 constexpr std::size_t kCaptureRequestSize = 12;
 constexpr std::size_t kFirstLineOffset = CUnitUsbCap::kLinePitch;                 // line 1
@@ -23,19 +22,15 @@ constexpr std::size_t kImageEnd = (CUnitUsbCap::kImageLines + 1) * CUnitUsbCap::
 constexpr std::uint32_t kRunBudgetLimitMs = 13;
 }  // namespace
 
-CUnitUsbCap::CUnitUsbCap(CLinkContext& context)
-    : CUnitUsbCtl(context), m_buffers(new std::uint8_t[kFrameBytes * kBufferCount]()) {}
-
-void CUnitUsbCap::Attach(CUsbPollingProc& scheduler) {
-  scheduler.SetUnit(CUsbPollingProc::kCaptureSlot, this);
-}
+CUnitUsbCap::CUnitUsbCap(CLinkContext& context, IUnitTransfers& transfers)
+    : CUnitUsbCtl(context, transfers), m_buffers(new std::uint8_t[kFrameBytes * kBufferCount]()) {}
 
 void CUnitUsbCap::SetLiveGeometryDefaults() {
-  m_paramWord = 540;
-  m_pieceLength = 276480;
-  m_startOffset = 2880;
-  m_piecesPerFrame = 5;
-  m_offsetStep = 276480;
+  m_paramWord = kLiveBlocks;
+  m_pieceLength = kLivePieceBytes;
+  m_startOffset = kLiveStartOffset;
+  m_piecesPerFrame = kLivePiecesPerFrame;
+  m_offsetStep = kLivePieceBytes;
 }
 
 std::uint8_t* CUnitUsbCap::WriteBuffer() { return m_buffers.get() + m_writeIndex * kFrameBytes; }
@@ -56,8 +51,8 @@ std::uint32_t CUnitUsbCap::FrameTime(int index) const {
 
 std::uint32_t CUnitUsbCap::FrameInformation() const { return m_frameInformation; }
 
-void CUnitUsbCap::Notify(std::uint64_t, std::uint32_t, int, int newMode) {
-  if (newMode == 3 && UnitReady() && DeviceOpen()) {
+void CUnitUsbCap::Notify(std::uint64_t, std::uint32_t, ELinkMode, ELinkMode newMode) {
+  if (newMode == ELinkMode::Run && UnitReady() && DeviceOpen()) {
     m_runActive = true;
     m_newFrame = true;
   }
@@ -73,7 +68,7 @@ bool CUnitUsbCap::WriteCaptureRequest(std::uint32_t offset, std::uint32_t length
   byte_order::StoreBe16(request + 8, std::max<std::uint16_t>(blocks, 1));
   request[10] = 0;
   request[11] = position;
-  return m_ctx.holder->BulkWrite(kCommandOut, request, sizeof request);
+  return m_transfers.BulkWrite(kCommandOut, request, sizeof request);
 }
 
 CUnitUsbCap::PieceResult CUnitUsbCap::TransferPiece(std::uint32_t offset, std::uint32_t length,
@@ -89,25 +84,24 @@ CUnitUsbCap::PieceResult CUnitUsbCap::TransferPiece(std::uint32_t offset, std::u
   if (start < kFirstLineOffset || start + length > kImageEnd) return kPieceFailed;
   if (!WriteCaptureRequest(offset, length, blocks, position)) return kPieceFailed;
   std::size_t received = 0;
-  const bool ok = m_ctx.holder->BulkRead(kDataIn, destination, length, received);
+  const bool ok = m_transfers.BulkRead(kDataIn, destination, length, received);
   if (!ok || received < length) {
     m_ctx.Trace(failTrace);
-    m_ctx.holder->ResetDataPipe(kDataIn);
+    m_transfers.ResetDataPipe(kDataIn);
     return kPieceFailed;
   }
   return kPieceDone;
 }
 
 void CUnitUsbCap::ReadFrameInformation() {
-  if (m_ctx.holder == nullptr) return;
   std::uint16_t state = 0;
   RequestAck(request_code::kCaptureState, state);
   if (!WriteCaptureRequest(kFrameInfoOffset, 4, 1, kLast)) return;
   std::uint8_t info[4] = {};
   std::size_t received = 0;
-  if (!m_ctx.holder->BulkRead(kDataIn, info, sizeof info, received) || received < sizeof info) {
+  if (!m_transfers.BulkRead(kDataIn, info, sizeof info, received) || received < sizeof info) {
     m_ctx.Trace("CSR:\n");
-    m_ctx.holder->ResetDataPipe(kDataIn);
+    m_transfers.ResetDataPipe(kDataIn);
     return;
   }
   m_frameInformation = byte_order::LoadBe32(info);
@@ -120,7 +114,7 @@ void CUnitUsbCap::CompleteFrame(std::uint32_t frameTime) {
   if (m_notifyWindow != nullptr) m_ctx.poster.Post(m_notifyWindow, ID_APM_UPD_CAPTURE);
 }
 
-// ---- live capture (mode 2) ----
+// ---- live capture (Polling mode) ----
 
 void CUnitUsbCap::LivePiece(std::uint64_t now) {
   --m_piecesRemaining;
@@ -174,7 +168,7 @@ void CUnitUsbCap::LivePiece(std::uint64_t now) {
   }
 }
 
-int CUnitUsbCap::Poll(std::uint64_t now, int) {
+int CUnitUsbCap::Poll(std::uint64_t now, ELinkMode) {
   if (!UnitReady() || !DeviceOpen()) return 0;
   if (!m_newFrame && m_runActive) {
     RunStep(now, 1);  // finish the run's frame first, in 96-line pieces
@@ -197,22 +191,20 @@ int CUnitUsbCap::Poll(std::uint64_t now, int) {
 }
 
 int CUnitUsbCap::StartLiveCapture() {
-  CUsbPollingProc* scheduler = m_ctx.scheduler;
-  if (!UnitReady() || m_request != 0 || scheduler == nullptr || scheduler->Mode() != 2 ||
-      !DeviceOpen()) {
+  if (!UnitReady() || m_request != 0 || SchedulerMode() != ELinkMode::Polling || !DeviceOpen()) {
     return 0;
   }
   if (m_live) return 1;
   m_completionSignalled = false;
   m_request = 2;
-  return scheduler->RunCapturePollNow();
+  return m_scheduler->RunCapturePollNow();
 }
 
 int CUnitUsbCap::StopLiveCapture() {
-  CUsbPollingProc* scheduler = m_ctx.scheduler;
+  ILinkScheduler* const scheduler = m_scheduler;
   if (scheduler == nullptr) return 1;
-  const bool liveStop = scheduler->Mode() == 2 && m_live;
-  const bool runStop = scheduler->Mode() == 3 && m_runActive;
+  const bool liveStop = scheduler->Mode() == ELinkMode::Polling && m_live;
+  const bool runStop = scheduler->Mode() == ELinkMode::Run && m_runActive;
   if (!liveStop && !runStop) return 1;
 
   m_completionSignalled = false;
@@ -231,7 +223,7 @@ int CUnitUsbCap::StopLiveCapture() {
   return 1;
 }
 
-// ---- run capture (mode 3) ----
+// ---- run capture (Run mode) ----
 
 void CUnitUsbCap::RunStep(std::uint64_t now, std::uint32_t budgetMs) {
   if (!UnitReady() || !DeviceOpen() || !m_runActive) return;

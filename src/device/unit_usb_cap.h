@@ -1,8 +1,9 @@
 #pragma once
 // The capture unit: pulls camera frames from the unit piece by piece into
-// three frame buffers and posts 32775 to the registered window after each
-// complete frame. Live capture (mode 2) takes five fixed pieces per frame;
-// run capture (mode 3) fits each piece to the time left in the tick.
+// three frame buffers and posts ID_APM_UPD_CAPTURE to the registered window
+// after each complete frame. Live capture (Polling mode) takes five fixed
+// pieces per frame; run capture (Run mode) fits each piece to the time left
+// in the tick.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,30 +13,40 @@
 
 class CUnitUsbCap final : public CUnitUsbCtl {
  public:
+  // Frame geometry: 720 x 482 pixels of 4 bytes, then a 4-byte trailer with
+  // the frame time.
   static constexpr std::size_t kWidth = 720;
   static constexpr std::size_t kHeight = 482;
-  static constexpr std::size_t kLinePitch = 2880;
+  static constexpr std::size_t kLinePitch = kWidth * 4;                 // 2,880
   static constexpr std::size_t kImageLines = 480;  // lines 1..480 are delivered
-  static constexpr std::size_t kFrameBytes = 1388164;
-  static constexpr std::size_t kTrailerOffset = 1388160;
+  static constexpr std::size_t kTrailerOffset = kHeight * kLinePitch;  // 1,388,160
+  static constexpr std::size_t kFrameBytes = kTrailerOffset + 4;
   static constexpr std::size_t kBufferCount = 3;
+  // Where the unit keeps the frame information word in its frame memory.
   static constexpr std::uint32_t kFrameInfoOffset = 1391036;
   static constexpr std::uint64_t kStopGiveUpMs = 1000;
 
-  explicit CUnitUsbCap(CLinkContext& context);
+  // The only live geometry the unit knows: five pieces of 96 lines from line 1,
+  // each announced as 540 blocks.
+  static constexpr std::uint16_t kLiveBlocks = 540;
+  static constexpr std::uint32_t kLivePieceBytes = 96 * kLinePitch;     // 276,480
+  static constexpr std::uint32_t kLiveStartOffset = kLinePitch;         // line 1
+  static constexpr int kLivePiecesPerFrame = 5;
+  static_assert(kLivePieceBytes * kLivePiecesPerFrame == kImageLines * kLinePitch);
 
-  void Attach(CUsbPollingProc& scheduler) override;
-  void Notify(std::uint64_t now, std::uint32_t parameter, int oldMode, int newMode) override;
-  int Poll(std::uint64_t now, int mode) override;
+  CUnitUsbCap(CLinkContext& context, IUnitTransfers& transfers);
+
+  void Notify(std::uint64_t now, std::uint32_t parameter, ELinkMode oldMode,
+              ELinkMode newMode) override;
+  int Poll(std::uint64_t now, ELinkMode mode) override;
   void RunStep(std::uint64_t now, std::uint32_t budgetMs) override;
 
-  // The window that receives 32775.
+  // The window that receives ID_APM_UPD_CAPTURE.
   void SetNotifyWindow(PostTarget window) { m_notifyWindow = window; }
   PostTarget NotifyWindow() const { return m_notifyWindow; }
-  // The only live geometry the unit knows: 540 blocks, 276,480-byte pieces from
-  // offset 2,880, five per frame.
+  // Back to the live geometry above.
   void SetLiveGeometryDefaults();
-  // Starts live capture (mode 2); 1 when running or started, else 0.
+  // Starts live capture (Polling mode); 1 when running or started, else 0.
   int StartLiveCapture();
   // Ends capture at the end of the current frame, waiting at most 1000 ms.
   int StopLiveCapture();
@@ -73,11 +84,11 @@ class CUnitUsbCap final : public CUnitUsbCtl {
   bool m_stopAfterFrame = false;
 
   // Live geometry.
-  std::uint16_t m_paramWord = 540;
-  std::uint32_t m_pieceLength = 276480;
-  std::uint32_t m_startOffset = 2880;
-  int m_piecesPerFrame = 5;
-  std::uint32_t m_offsetStep = 276480;
+  std::uint16_t m_paramWord = kLiveBlocks;
+  std::uint32_t m_pieceLength = kLivePieceBytes;
+  std::uint32_t m_startOffset = kLiveStartOffset;
+  int m_piecesPerFrame = kLivePiecesPerFrame;
+  std::uint32_t m_offsetStep = kLivePieceBytes;
   // Live progress.
   bool m_firstPiece = true;
   bool m_liveFrameInProgress = false;

@@ -3,13 +3,9 @@
 #include "device/byte_order.h"
 #include "device/elapsed.h"
 #include "device/link_context.h"
-#include "device/usb_polling_proc.h"
 
-CUnitUsbMsr::CUnitUsbMsr(CLinkContext& context) : CUnitUsbCtl(context) {}
-
-void CUnitUsbMsr::Attach(CUsbPollingProc& scheduler) {
-  scheduler.SetUnit(CUsbPollingProc::kMeasurementSlot, this);
-}
+CUnitUsbMsr::CUnitUsbMsr(CLinkContext& context, IUnitTransfers& transfers)
+    : CUnitUsbCtl(context, transfers) {}
 
 void CUnitUsbMsr::SetUpRun(const SMsrCtlBlock& block) {
   m_block = block;
@@ -21,8 +17,8 @@ void CUnitUsbMsr::SetRunRoutine(RunRoutine routine, void* context) {
   m_routineContext = context;
 }
 
-void CUnitUsbMsr::Notify(std::uint64_t now, std::uint32_t, int, int newMode) {
-  if (newMode != 3 || !UnitReady() || !DeviceOpen()) return;
+void CUnitUsbMsr::Notify(std::uint64_t now, std::uint32_t, ELinkMode, ELinkMode newMode) {
+  if (newMode != ELinkMode::Run || !UnitReady() || !DeviceOpen()) return;
   m_state = kStartPending;
   m_stopPending = false;
   m_failures = 0;
@@ -61,7 +57,7 @@ void CUnitUsbMsr::SendStop(std::uint64_t now) {
   }
 }
 
-int CUnitUsbMsr::Poll(std::uint64_t now, int) {
+int CUnitUsbMsr::Poll(std::uint64_t now, ELinkMode) {
   if (UnitReady() && DeviceOpen() && m_stopPending) SendStop(now);
   return 0;
 }

@@ -15,14 +15,14 @@ class CUnitUsbMsr final : public CUnitUsbCtl {
   static constexpr std::uint64_t kRetryWaitMs = 10;
   static constexpr std::uint64_t kStepWaitMs = 5;
 
-  explicit CUnitUsbMsr(CLinkContext& context);
+  CUnitUsbMsr(CLinkContext& context, IUnitTransfers& transfers);
 
-  void Attach(CUsbPollingProc& scheduler) override;
-  void Notify(std::uint64_t now, std::uint32_t parameter, int oldMode, int newMode) override;
-  int Poll(std::uint64_t now, int mode) override;
+  void Notify(std::uint64_t now, std::uint32_t parameter, ELinkMode oldMode,
+              ELinkMode newMode) override;
+  int Poll(std::uint64_t now, ELinkMode mode) override;
   void RunStep(std::uint64_t now, std::uint32_t budgetMs) override;
 
-  // Before mode 3: the run's control block; its run word is the one sent at start.
+  // Before Run mode: the run's control block; its run word is the one sent at start.
   void SetUpRun(const SMsrCtlBlock& block);
   // Measurement off at the next opportunity.
   void RequestStop() { m_stopPending = true; }
@@ -34,7 +34,7 @@ class CUnitUsbMsr final : public CUnitUsbCtl {
   bool CompletionSignalled() const { return m_completionSignalled; }
 
  private:
-  // Request 0x88 with the control block, data to 0x01, reply from 0x81; both words 0.
+  // Measurement control with the control block; true when acknowledge and reply are both 0.
   bool SendBlock();
   void SendStop(std::uint64_t now);
 

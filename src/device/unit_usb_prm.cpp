@@ -4,22 +4,18 @@
 
 #include "device/byte_order.h"
 #include "device/elapsed.h"
-#include "platform/command_ids.h"
 #include "device/link_context.h"
+#include "platform/command_ids.h"
 #include "device/status_record.h"
-#include "device/sys_usb.h"
-#include "device/usb_polling_proc.h"
+#include "platform/unit_ids.h"
 
-namespace {
-constexpr std::uint8_t kDataIn = 0x86;
-}  // namespace
+CUnitUsbPrm::CUnitUsbPrm(CLinkContext& context, IUnitTransfers& transfers)
+    : CUnitUsbCtl(context, transfers),
+      m_statusStaging(new std::uint8_t[status_record::kBufferSize]()) {}
 
-CUnitUsbPrm::CUnitUsbPrm(CLinkContext& context)
-    : CUnitUsbCtl(context), m_statusStaging(new std::uint8_t[status_record::kBufferSize]()) {}
-
-void CUnitUsbPrm::Attach(CUsbPollingProc& scheduler) {
-  scheduler.SetUnit(CUsbPollingProc::kParameterSlot, this);
-  m_queue.Reset(this);
+void CUnitUsbPrm::Bind(ILinkScheduler& scheduler) {
+  CUnitUsbCtl::Bind(scheduler);
+  m_queue.Clear();
 }
 
 void CUnitUsbPrm::ResetLink() {
@@ -28,17 +24,19 @@ void CUnitUsbPrm::ResetLink() {
   m_ctx.link.viewFlags = 3;
 }
 
-void CUnitUsbPrm::Notify(std::uint64_t now, std::uint32_t, int, int newMode) {
-  if (newMode == 1 && m_ctx.link.unitMatched && DeviceOpen()) RestartInitialisation(now);
+void CUnitUsbPrm::Notify(std::uint64_t now, std::uint32_t, ELinkMode, ELinkMode newMode) {
+  if (newMode == ELinkMode::UnitInit && m_ctx.link.unitMatched && DeviceOpen()) {
+    RestartInitialisation(now);
+  }
 }
 
-int CUnitUsbPrm::Poll(std::uint64_t now, int mode) {
-  if (mode == 1) return RunInitialisationStep(now);
-  if (mode == 2) ExecuteRequest();
+int CUnitUsbPrm::Poll(std::uint64_t now, ELinkMode mode) {
+  if (mode == ELinkMode::UnitInit) return RunInitialisationStep(now);
+  if (mode == ELinkMode::Polling) ExecuteRequest();
   return 0;
 }
 
-// ---- initialisation sequence (mode 1, one action per tick) ----
+// ---- initialisation sequence (UnitInit mode, one action per tick) ----
 
 void CUnitUsbPrm::RestartInitialisation(std::uint64_t now) {
   for (int step = 0; step < kStepCount; ++step) {
@@ -99,24 +97,24 @@ int CUnitUsbPrm::RunInitialisationStep(std::uint64_t now) {
   if (CheckWaits(now)) return 0;
   std::uint8_t reply[SEncoderState::kSize] = {};
 
-  if (m_pending[kStepA]) {
+  if (m_pending[kLinkCheck]) {
     const SExchange x = Exchange(request_code::kLinkCheck, nullptr, 0, reply, 2);
     if (x.delivered && byte_order::LoadBe16(reply) == 0) {
-      FinishStep(kStepA, true, now);
+      FinishStep(kLinkCheck, true, now);
     } else {
       StartWait(m_wait10Since, m_wait10, now);  // no limit: the link check is retried for ever
     }
     return 0;
   }
 
-  if (m_pending[kStepB]) {
+  if (m_pending[kIdentity]) {
     const SExchange x = Exchange(request_code::kIdentity, nullptr, 0, reply, 6);
     if (x.delivered) {
       std::uint16_t* identity = m_ctx.link.identity;
       for (int i = 0; i < 3; ++i) identity[i] = byte_order::LoadBe16(reply + 2 * i);
-      if (identity[1] != 0 && identity[1] == m_ctx.expectedModelCode) {
+      if (identity[1] != 0 && identity[1] == kUnitModelCode) {
         ++m_completions;
-        FinishStep(kStepB, true, now);
+        FinishStep(kIdentity, true, now);
         m_ctx.link.unitReady = true;
       } else {
         RestartInitialisation(now);  // not our unit: try again every 500 ms
@@ -129,40 +127,40 @@ int CUnitUsbPrm::RunInitialisationStep(std::uint64_t now) {
     return 0;
   }
 
-  if (m_pending[kStepC]) {
+  if (m_pending[kPrepare]) {
     std::uint16_t ack = 0;
     if (RequestAck(request_code::kPrepare, ack) && ack == 0) {
-      FinishStep(kStepC, true, now);
+      FinishStep(kPrepare, true, now);
     } else {
-      FailOptionalStep(kStepC, now);
+      FailOptionalStep(kPrepare, now);
     }
     return 0;
   }
 
-  if (m_pending[kStepE]) {
+  if (m_pending[kMeasurementReset]) {
     SMsrCtlBlock block = measurementBlock;
     block.runWord = 0;
     std::uint8_t wire[SMsrCtlBlock::kSize];
     block.ToWire(wire);
     const SExchange x = Exchange(request_code::kMeasurementControl, wire, sizeof wire, reply, 2);
     if (x.delivered && byte_order::LoadBe16(reply) == 0) {
-      FinishStep(kStepE, true, now);
+      FinishStep(kMeasurementReset, true, now);
     } else {
-      FailOptionalStep(kStepE, now);
+      FailOptionalStep(kMeasurementReset, now);
     }
     return 0;
   }
 
-  if (m_pending[kStepF]) {
+  if (m_pending[kDepthSetting]) {
     SDepthBlock block = initialDepthBlock;
-    block.flags = 15;
+    block.flags = SDepthBlock::kInitialSetting;
     std::uint8_t wire[SDepthBlock::kSize];
     block.ToWire(wire);
     const SExchange x = Exchange(request_code::kDepth, wire, sizeof wire, reply, 2);
     if (x.delivered && byte_order::LoadBe16(reply) == 0) {
-      FinishStep(kStepF, true, now);
+      FinishStep(kDepthSetting, true, now);
     } else {
-      FailOptionalStep(kStepF, now);
+      FailOptionalStep(kDepthSetting, now);
     }
     return 0;
   }
@@ -173,7 +171,7 @@ int CUnitUsbPrm::RunInitialisationStep(std::uint64_t now) {
   return 1;
 }
 
-// ---- requests (mode 2, synchronous) ----
+// ---- requests (Polling mode, synchronous) ----
 
 void CUnitUsbPrm::ExecuteRequest() {
   if (!m_ctx.link.unitMatched || m_kind == kKindNone || !DeviceOpen()) return;
@@ -192,8 +190,7 @@ bool CUnitUsbPrm::CanTakeRequest() const {
 
 bool CUnitUsbPrm::ExecuteNow(std::uint8_t code, Kind kind, const std::uint8_t* wire,
                              std::size_t dataLength, std::size_t replyLength) {
-  CUsbPollingProc* scheduler = m_ctx.scheduler;
-  if (!CanTakeRequest() || scheduler == nullptr || scheduler->Mode() != 2) return false;
+  if (!CanTakeRequest() || SchedulerMode() != ELinkMode::Polling) return false;
   if (dataLength > kSlotBytes || replyLength > kSlotBytes) return false;
   if (dataLength > 0) std::memcpy(m_data, wire, dataLength);
   m_dataLength = dataLength;
@@ -206,7 +203,7 @@ bool CUnitUsbPrm::ExecuteNow(std::uint8_t code, Kind kind, const std::uint8_t* w
   m_ack = 0xFFFF;
   m_success = false;
   m_kind = kind;
-  const int ran = scheduler->RunParameterPollNow();
+  const int ran = m_scheduler->RunParameterPollNow();
   if (!ran || m_kind != kKindNone) {
     // Not sent: it must not go out later behind the caller's back.
     m_kind = kKindNone;
@@ -216,12 +213,11 @@ bool CUnitUsbPrm::ExecuteNow(std::uint8_t code, Kind kind, const std::uint8_t* w
 }
 
 bool CUnitUsbPrm::SendMotionCommand(const SMotionCommand& command, std::uint16_t* reply) {
-  CUsbPollingProc* scheduler = m_ctx.scheduler;
-  if (!CanTakeRequest() || scheduler == nullptr) return false;
+  if (!CanTakeRequest()) return false;
   std::uint8_t wire[SMotionCommand::kSize];
   command.ToWire(wire);
-  if (scheduler->Mode() == 3) return m_queue.EnqueueMotion(wire);
-  if (scheduler->Mode() != 2) return false;
+  if (SchedulerMode() == ELinkMode::Run) return m_queue.EnqueueMotion(wire);
+  if (SchedulerMode() != ELinkMode::Polling) return false;
   const bool ok = ExecuteNow(request_code::kMotion, kKindRequestDataReply, wire, sizeof wire, 2);
   if (ok && reply != nullptr) *reply = byte_order::LoadBe16(m_reply);
   return ok;
@@ -313,7 +309,7 @@ bool CUnitUsbPrm::ReadEncoderPrecision(std::uint16_t* ack, SEncoderPrecision* pr
   return ok;
 }
 
-// ---- measurement run: the command queue (mode 3) ----
+// ---- measurement run: the command queue (Run mode) ----
 
 void CUnitUsbPrm::RunStep(std::uint64_t, std::uint32_t) {
   if (!UnitReady() || !DeviceOpen()) return;
@@ -336,8 +332,8 @@ void CUnitUsbPrm::ReadUnitStatus(std::uint64_t now) {
   std::uint16_t ack = 0;
   std::size_t received = 0;
   if (RequestAck(request_code::kStatusAvailable, ack) && ack == 0 &&
-      m_ctx.holder->BulkRead(kDataIn, m_statusStaging.get(), status_record::kBufferSize,
-                             received)) {
+      m_transfers.BulkRead(unit_endpoint::kDataIn, m_statusStaging.get(),
+                           status_record::kBufferSize, received)) {
     // Only a whole record (and, with the ring, a whole ring) is taken; a short
     // read would mix new bytes with the previous record.
     std::uint8_t* staged = m_statusStaging.get();

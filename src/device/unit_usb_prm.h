@@ -27,23 +27,26 @@ class CUnitUsbPrm final : public CUnitUsbCtl {
   static constexpr std::uint64_t kStepWaitMs = 5;
   static constexpr int kMaxRetries = 3;
 
-  explicit CUnitUsbPrm(CLinkContext& context);
+  CUnitUsbPrm(CLinkContext& context, IUnitTransfers& transfers);
 
-  void Attach(CUsbPollingProc& scheduler) override;
+  void Bind(ILinkScheduler& scheduler) override;
   // After a reconnection the unit's circle is taken over again.
   void ResetLink() override;
-  void Notify(std::uint64_t now, std::uint32_t parameter, int oldMode, int newMode) override;
-  int Poll(std::uint64_t now, int mode) override;
+  void Notify(std::uint64_t now, std::uint32_t parameter, ELinkMode oldMode,
+              ELinkMode newMode) override;
+  int Poll(std::uint64_t now, ELinkMode mode) override;
   void RunStep(std::uint64_t now, std::uint32_t budgetMs) override;
 
-  // Status record read, at most every 33 ms (modes 2 and 3).
+  // Status record read, at most every 33 ms (modes Polling and Run).
   void ReadUnitStatus(std::uint64_t now);
   int SysStatusBit8() const;
 
   // Commands. Each needs the unit ready, no request pending and the device
   // open; `reply` receives the unit's reply word. They return whether the
   // command went through (a command that could not be sent returns false).
-  // Mode 2 executes at once; mode 3 queues motion commands (no reply).
+  // Polling mode executes at once; Run mode queues motion commands (no reply).
+  // A command given while the scheduler is busy (from inside a unit
+  // operation) is refused at once and never sent later.
   bool SendMotionCommand(const SMotionCommand& command, std::uint16_t* reply = nullptr);
   bool SendDepthBlock(const SDepthBlock& block, std::uint16_t* reply = nullptr);
   bool ReadEncoderState(std::uint16_t* ack, SEncoderState* state);
@@ -67,24 +70,27 @@ class CUnitUsbPrm final : public CUnitUsbCtl {
   std::uint16_t circleWords[5] = {0, 0, 360, 241, 140};
   SSignalParam signal;
   SCircleDisplay circleDisplay;
-  SMsrCtlBlock measurementBlock;  // sent (run word 0) in step E
-  SDepthBlock initialDepthBlock{0, 0, 0, 250, 2, 0};  // sent (flags 15) in step F
+  SMsrCtlBlock measurementBlock;  // sent with run word 0 by the measurement reset
+  SDepthBlock initialDepthBlock{0, 0, 0, 250, 2, 0};  // sent by the depth setting
 
  private:
   enum Kind { kKindNone = 0, kKindRequestReply = 2, kKindRequestDataReply = 3 };
-  enum Step { kStepA, kStepB, kStepC, kStepE, kStepF, kStepCount };
+  // The initialisation steps, in their order. The link check is retried for
+  // ever; a failed identity restarts the sequence; the other three are
+  // optional and given three tries each.
+  enum Step { kLinkCheck, kIdentity, kPrepare, kMeasurementReset, kDepthSetting, kStepCount };
   static constexpr std::size_t kSlotBytes = 32;
 
   void RestartInitialisation(std::uint64_t now);
   int RunInitialisationStep(std::uint64_t now);
   bool CheckWaits(std::uint64_t now);
   void StartWait(std::uint64_t& waitSince, bool& waitFlag, std::uint64_t now);
-  // Counts a failure of step C, E or F: retry after 10 ms, abandon at the third.
+  // Counts a failure of an optional step: retry after 10 ms, abandon at the third.
   void FailOptionalStep(Step step, std::uint64_t now);
   void FinishStep(Step step, bool done, std::uint64_t now);
   void ExecuteRequest();
   bool CanTakeRequest() const;
-  // Sets up the request slot and runs it at once (mode 2).
+  // Sets up the request slot and runs it at once (Polling mode).
   bool ExecuteNow(std::uint8_t code, Kind kind, const std::uint8_t* wire, std::size_t dataLength,
                   std::size_t replyLength);
 

@@ -2,30 +2,33 @@
 
 #include "device/elapsed.h"
 #include "device/link_context.h"
-#include "device/sys_usb.h"
 #include "device/unit_usb_cap.h"
 #include "device/unit_usb_ctl.h"
 #include "device/unit_usb_msr.h"
 #include "device/unit_usb_prm.h"
-#include "device/waiter.h"
 
 CUsbPollingProc::CUsbPollingProc(CLinkContext& context) : m_ctx(context) {}
 
 void CUsbPollingProc::BindUnits(CUnitUsbPrm& prm, CUnitUsbMsr& msr, CUnitUsbCap& cap) {
   SetStatusSource(&prm);
-  BindUnit(prm);
-  BindUnit(msr);
-  BindUnit(cap);
+  BindUnit(kParameterSlot, prm);
+  BindUnit(kMeasurementSlot, msr);
+  BindUnit(kCaptureSlot, cap);
 }
 
-void CUsbPollingProc::BindUnit(CUnitUsbCtl& unit) {
+void CUsbPollingProc::BindUnit(Slot slot, CUnitUsbCtl& unit) {
   if (!m_bound) {
     m_bound = true;
-    m_ctx.scheduler = this;
-    if (m_ctx.holder != nullptr) m_ctx.expectedModelCode = m_ctx.holder->ModelCode();
     m_ctx.link.ResetForBinding();
   }
-  unit.Attach(*this);
+  m_units[slot] = &unit;
+  unit.Bind(*this);
+}
+
+void CUsbPollingProc::ResetUnitLinks() {
+  for (CUnitUsbCtl* unit : m_units) {
+    if (unit != nullptr) unit->ResetLink();
+  }
 }
 
 bool CUsbPollingProc::TryEnter() {
@@ -37,13 +40,13 @@ void CUsbPollingProc::Leave() { m_busy.store(false); }
 
 void CUsbPollingProc::ApplyPendingChange() {
   if (!m_changePending) return;
-  const int oldMode = m_mode;
-  const int newMode = m_requestedMode;
+  const ELinkMode oldMode = m_mode;
+  const ELinkMode newMode = m_requestedMode;
   for (CUnitUsbCtl* unit : m_units) {
     if (unit != nullptr) unit->Notify(m_stepTime, m_changeParameter, oldMode, newMode);
   }
   // The first status read comes at least 33 ms after leaving idle.
-  if (oldMode == 0) m_ctx.link.lastStatusReadTime = m_ctx.clock.NowMs();
+  if (oldMode == ELinkMode::Idle) m_ctx.link.lastStatusReadTime = m_ctx.clock.NowMs();
   m_mode = newMode;
   m_roundRobin = 0;
   m_changePending = false;
@@ -58,15 +61,15 @@ int CUsbPollingProc::Step() {
   CUnitUsbCtl* const measurement = m_units[kMeasurementSlot];
   CUnitUsbCtl* const capture = m_units[kCaptureSlot];
   switch (m_mode) {
-    case 1:
+    case ELinkMode::UnitInit:
       if (parameter != nullptr && parameter->Poll(m_stepTime, m_mode) != 0) {
-        m_requestedMode = 2;
+        m_requestedMode = ELinkMode::Polling;
         m_changeParameter = 0;
         m_changePending = true;
         ApplyPendingChange();
       }
       break;
-    case 2:
+    case ELinkMode::Polling:
       if (m_statusSource != nullptr) m_statusSource->ReadUnitStatus(m_stepTime);
       if (m_roundRobin == 0) {
         if (parameter != nullptr) parameter->Poll(m_stepTime, m_mode);
@@ -80,7 +83,7 @@ int CUsbPollingProc::Step() {
         m_roundRobin = 0;
       }
       break;
-    case 3:
+    case ELinkMode::Run:
       if (m_statusSource != nullptr) m_statusSource->ReadUnitStatus(m_stepTime);
       if (parameter != nullptr) parameter->RunStep(m_stepTime, 0);
       if (measurement != nullptr) measurement->RunStep(m_stepTime, 0);
@@ -89,14 +92,14 @@ int CUsbPollingProc::Step() {
         capture->RunStep(m_stepTime, static_cast<std::uint32_t>(used) + 1);
       }
       break;
-    default:
+    case ELinkMode::Idle:
       break;
   }
   Leave();
   return 1;
 }
 
-int CUsbPollingProc::RequestMode(int mode) {
+int CUsbPollingProc::RequestMode(ELinkMode mode) {
   if (m_changePending) return 0;
   m_requestedMode = mode;
   m_changeParameter = 0;
@@ -105,7 +108,7 @@ int CUsbPollingProc::RequestMode(int mode) {
 }
 
 int CUsbPollingProc::RunCapturePollNow() {
-  if (m_mode != 2) return 0;
+  if (m_mode != ELinkMode::Polling) return 0;
   if (!TryEnter()) return 0;
   if (CUnitUsbCtl* capture = m_units[kCaptureSlot]) capture->Poll(m_stepTime, m_mode);
   Leave();
@@ -113,15 +116,9 @@ int CUsbPollingProc::RunCapturePollNow() {
 }
 
 int CUsbPollingProc::RunParameterPollNow() {
-  if (m_mode != 2) return 0;
-  const std::uint64_t start = m_ctx.clock.NowMs();
-  for (;;) {
-    if (TryEnter()) {
-      if (CUnitUsbCtl* parameter = m_units[kParameterSlot]) parameter->Poll(m_stepTime, m_mode);
-      Leave();
-      return 1;
-    }
-    if (ElapsedMs(m_ctx.clock.NowMs(), start) >= kParameterPollGiveUpMs) return 0;
-    m_ctx.waiter.WaitMs(1);
-  }
+  if (m_mode != ELinkMode::Polling) return 0;
+  if (!TryEnter()) return 0;
+  if (CUnitUsbCtl* parameter = m_units[kParameterSlot]) parameter->Poll(m_stepTime, m_mode);
+  Leave();
+  return 1;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/unit_ids.h"
 #include "platform/usb_port.h"
 
 #include <libusb.h>
@@ -25,8 +26,8 @@
 class CLibusbPort final : public IUsbPort {
  public:
   struct Options {
-    std::uint16_t vendorId = 0x1F1F;   // devices of this vendor are candidates
-    std::uint16_t productId = 0x1FF1;  // the unit; arrivals and removals are reported for it
+    std::uint16_t vendorId = kUnitVendorId;    // devices of this vendor are candidates
+    std::uint16_t productId = kUnitProductId;  // the unit; arrivals and removals are reported for it
     unsigned timeoutMs = 500;
     bool useHotplug = true;            // false: rely on Rescan() even where hotplug exists
   };

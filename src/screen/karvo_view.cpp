@@ -3,16 +3,10 @@
 #include <QPainter>
 
 #include "app/exit_app_dlg.h"
-#include "app/karvo_app.h"
-#include "app/main_frame.h"
 #include "app/posted_command.h"
 
-CKarvoView::CKarvoView(CKarvoDoc* document, QWidget* parent)
-    : QWidget(parent), m_document(document), m_confirmExit(&CExitAppDlg::Confirm) {
-  if (const CKarvoApp* app = KarvoApp()) {
-    m_developerMode = app->DeveloperMode();
-    m_maintenanceMode = app->MaintenanceMode();
-  }
+CKarvoView::CKarvoView(CKarvoDoc* document, const SViewModes& modes, QWidget* parent)
+    : QWidget(parent), m_document(document), m_modes(modes), m_confirmExit(&CExitAppDlg::Confirm) {
   setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -29,9 +23,6 @@ bool CKarvoView::OnCommand(CommandId command) {
     case IDC_BTN_APP_EXIT:
       IssueExit();
       return true;
-    case ID_APM_TOGGLE_CAPTION:
-      if (auto* frame = qobject_cast<CMainFrame*>(window())) frame->ToggleCaption();
-      return true;
     default:
       return false;
   }
@@ -44,6 +35,11 @@ void CKarvoView::OnEscKeyDown() {
 void CKarvoView::IssueExit() {
   QWidget* frame = window();
   PostCommand(frame != this ? frame : nullptr, ID_APP_EXIT);
+}
+
+void CKarvoView::RequestCaptionToggle() {
+  QWidget* frame = window();
+  PostCommand(frame != this ? frame : nullptr, ID_APM_TOGGLE_CAPTION);
 }
 
 bool CKarvoView::event(QEvent* event) {

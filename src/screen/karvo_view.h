@@ -9,19 +9,25 @@
 
 class CKarvoDoc;
 
+// The hidden service modes the command line switched on (0 off).
+struct SViewModes {
+  std::int32_t developer = 0;
+  std::int32_t maintenance = 0;
+};
+
 class CKarvoView : public QWidget {
   Q_OBJECT
 
  public:
-  explicit CKarvoView(CKarvoDoc* document, QWidget* parent = nullptr);
+  explicit CKarvoView(CKarvoDoc* document, const SViewModes& modes = {}, QWidget* parent = nullptr);
   ~CKarvoView() override;
 
   // True when the view handled the command.
   virtual bool OnCommand(CommandId command);
 
   CKarvoDoc* Document() const { return m_document; }
-  std::int32_t DeveloperMode() const { return m_developerMode; }
-  std::int32_t MaintenanceMode() const { return m_maintenanceMode; }
+  std::int32_t DeveloperMode() const { return m_modes.developer; }
+  std::int32_t MaintenanceMode() const { return m_modes.maintenance; }
   bool WindowPlaced() const { return m_windowPlaced; }
 
   // --- what the main frame asks of the view (the screen fills these in) ---
@@ -57,11 +63,12 @@ class CKarvoView : public QWidget {
   void OnEscKeyDown();
   // The exit command goes to the frame, which passes it to the application.
   void IssueExit();
+  // Asks the frame to show or hide its caption (the frame owns the window style).
+  void RequestCaptionToggle();
 
  private:
   CKarvoDoc* m_document;
-  std::int32_t m_developerMode = 0;
-  std::int32_t m_maintenanceMode = 0;
+  SViewModes m_modes;
   bool m_windowPlaced = false;
   bool m_unitInitialised = false;
   bool m_frameActive = false;

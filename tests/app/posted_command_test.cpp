@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/posted_command.h"
+#include "platform/command_ids.h"
 
 namespace {
 
@@ -31,9 +32,9 @@ TEST(PostedCommand, ArriveLaterInOrderNeverInsidePoster) {
   CRecorder target;
   CQtCommandPoster poster;
   target.insidePoster = true;
-  poster.Post(CQtCommandPoster::TargetOf(&target), 32771);
-  PostCommand(&target, 32778);
-  poster.Post(CQtCommandPoster::TargetOf(&target), 32807);
+  poster.Post(CQtCommandPoster::TargetOf(&target), ID_APM_APP_STARTUP);
+  PostCommand(&target, ID_APM_UPD_VIEW);
+  poster.Post(CQtCommandPoster::TargetOf(&target), ID_APM_UI_EVENT);
   EXPECT_TRUE(target.received.empty());
   target.insidePoster = false;
 
@@ -42,12 +43,39 @@ TEST(PostedCommand, ArriveLaterInOrderNeverInsidePoster) {
   EXPECT_EQ(target.received, (std::vector<std::uint32_t>{32771, 32778, 32807}));
 }
 
+// Counts the command events the application delivers to any object.
+class CCommandCounter : public QObject {
+ public:
+  int seen = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == CCommandEvent::EventType()) ++seen;
+    return false;
+  }
+};
+
+int g_qtWarnings = 0;
+void CountQtWarnings(QtMsgType type, const QMessageLogContext&, const QString&) {
+  if (type != QtDebugMsg && type != QtInfoMsg) ++g_qtWarnings;
+}
+
 TEST(PostedCommand, NullTargetIsIgnored) {
+  CCommandCounter counter;
+  QCoreApplication::instance()->installEventFilter(&counter);
+  g_qtWarnings = 0;
+  const QtMessageHandler previous = qInstallMessageHandler(&CountQtWarnings);
+  CRecorder target;
   CQtCommandPoster poster;
-  poster.Post(nullptr, 32771);  // must neither crash nor queue anything
-  PostCommand(nullptr, 32771);
-  QCoreApplication::processEvents();
-  SUCCEED();
+  poster.Post(nullptr, ID_APM_APP_STARTUP);
+  PostCommand(nullptr, ID_APM_APP_STARTUP);
+  poster.Post(CQtCommandPoster::TargetOf(&target), ID_APM_UPD_VIEW);  // the control
+  QCoreApplication::sendPostedEvents();
+  qInstallMessageHandler(previous);
+  QCoreApplication::instance()->removeEventFilter(&counter);
+  EXPECT_EQ(counter.seen, 1) << "only the control was delivered";
+  EXPECT_EQ(target.received, std::vector<std::uint32_t>{ID_APM_UPD_VIEW});
+  EXPECT_EQ(g_qtWarnings, 0) << "Qt was never handed a null receiver";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +23,7 @@
 
 namespace {
 
-// ---- key table 128 ----
+// ---- the main key table ----
 
 struct KeyCase {
   const char* name;
@@ -41,7 +42,7 @@ TEST_P(MainFrameKeys, TranslateToCommandNumbers) {
 
 const Qt::KeyboardModifiers kNone = Qt::NoModifier;
 INSTANTIATE_TEST_SUITE_P(
-    Table128, MainFrameKeys,
+    MainKeyTable, MainFrameKeys,
     testing::Values(KeyCase{"Up", Qt::Key_Up, kNone, 32797}, KeyCase{"Down", Qt::Key_Down, kNone, 32798},
                     KeyCase{"PageUp", Qt::Key_PageUp, kNone, 32801},
                     KeyCase{"PageDown", Qt::Key_PageDown, kNone, 32802},
@@ -153,11 +154,17 @@ class ExitPath : public testing::Test {
  protected:
   CTempDir m_dir;
   std::unique_ptr<CKarvoApp> m_app;
+  std::vector<std::string> m_messages;
   void SetUp() override {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        QString::fromStdString(m_dir.Folder() + "config"));
     setenv("XDG_DATA_HOME", (m_dir.Folder() + "data").c_str(), 1);
-    m_app = std::make_unique<CKarvoApp>();
+    CMainFrame::SPlatform frame;
+    frame.message = [this](QWidget*, CMainFrame::EMessage, const QString& text) {
+      m_messages.push_back(text.toStdString());
+      return false;
+    };
+    m_app = std::make_unique<CKarvoApp>(frame);
   }
   void TearDown() override {
     m_app.reset();
@@ -188,36 +195,42 @@ TEST_F(ExitPath, InitialisationCreatesDocFrameViewAndPostsStartup) {
   EXPECT_TRUE(m_app->View()->WindowPlaced());
 }
 
-TEST_F(ExitPath, EscAsksAndNoKeepsTheProgram) {
-  ASSERT_TRUE(m_app->InitInstance({}));
-  Deliver();
-  int asked = 0;
-  m_app->View()->SetExitConfirmation([&](QWidget*) { return ++asked, false; });
-  PostCommand(m_app->MainFrame(), ID_APM_ESC_KEY_DOWN);
-  Deliver();
-  EXPECT_EQ(asked, 1);
-  EXPECT_TRUE(m_app->MainFrame()->isVisible());
-}
-
-TEST_F(ExitPath, EscAndYesCloseTheFrame) {
-  ASSERT_TRUE(m_app->InitInstance({}));
-  Deliver();
-  m_app->View()->SetExitConfirmation([](QWidget*) { return true; });
-  PostCommand(m_app->MainFrame(), ID_APM_ESC_KEY_DOWN);
-  Deliver();
-  EXPECT_FALSE(m_app->MainFrame()->isVisible());
-}
-
-TEST_F(ExitPath, ExitButtonClosesWithoutAsking) {
+TEST_F(ExitPath, TheDeveloperSwitchReachesTheView) {
   ASSERT_TRUE(m_app->InitInstance({"-dbg:up"}));
-  Deliver();
   EXPECT_EQ(m_app->View()->DeveloperMode(), 1);
-  int asked = 0;
-  m_app->View()->SetExitConfirmation([&](QWidget*) { return ++asked, true; });
-  PostCommand(m_app->View(), IDC_BTN_APP_EXIT);
-  Deliver();
-  EXPECT_EQ(asked, 0);
-  EXPECT_FALSE(m_app->MainFrame()->isVisible());
+  EXPECT_EQ(m_app->View()->MaintenanceMode(), 1) << "the developer switch includes maintenance";
+}
+
+// Esc asks and ends the program on yes; the exit button ends it without asking.
+TEST_F(ExitPath, EscAndTheExitButton) {
+  struct Case {
+    const char* name;
+    CommandId command;
+    bool toView;  // posted to the view (a button) or to the frame (a key)
+    bool answer;
+    int asked;
+    bool stillVisible;
+  };
+  const Case cases[] = {
+      {"Esc, no", ID_APM_ESC_KEY_DOWN, false, false, 1, true},
+      {"Esc, yes", ID_APM_ESC_KEY_DOWN, false, true, 1, false},
+      {"exit button", IDC_BTN_APP_EXIT, true, true, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMainFrame::SPlatform frame;
+    frame.message = [](QWidget*, CMainFrame::EMessage, const QString&) { return false; };
+    m_app = std::make_unique<CKarvoApp>(frame);
+    ASSERT_TRUE(m_app->InitInstance({}));
+    Deliver();
+    ASSERT_TRUE(m_app->MainFrame()->isVisible());
+    int asked = 0;
+    m_app->View()->SetExitConfirmation([&](QWidget*) { return ++asked, c.answer; });
+    PostCommand(c.toView ? static_cast<QObject*>(m_app->View()) : m_app->MainFrame(), c.command);
+    Deliver();
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(m_app->MainFrame()->isVisible(), c.stillVisible);
+  }
 }
 
 TEST(ExitAppDlg, CaptionTextsAndButtons) {
@@ -235,14 +248,47 @@ TEST(ExitAppDlg, CaptionTextsAndButtons) {
   EXPECT_TRUE(yes->isDefault());
 }
 
+// Presses `button` of the exit dialog once it is the active modal window. A
+// modal window that is not the dialog, or no dialog within 200 tries, is
+// rejected instead, so the test fails rather than waiting for ever.
+class CModalAnswer : public QObject {
+ public:
+  explicit CModalAnswer(const char* button) : m_button(button) {
+    connect(&m_timer, &QTimer::timeout, this, [this] { Try(); });
+    m_timer.start(5);
+  }
+  bool pressed = false;
+  std::string problem;
+
+ private:
+  void Try() {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* dialog = qobject_cast<CExitAppDlg*>(modal);
+    QPushButton* button = dialog != nullptr ? dialog->findChild<QPushButton*>(m_button) : nullptr;
+    if (button != nullptr) {
+      m_timer.stop();
+      pressed = true;
+      button->click();
+    } else if (modal != nullptr) {
+      m_timer.stop();
+      problem = "another modal window appeared";
+      if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
+      else modal->close();
+    } else if (++m_tries >= 200) {
+      m_timer.stop();
+      problem = "the dialog never appeared";
+    }
+  }
+  const char* m_button;
+  QTimer m_timer;
+  int m_tries = 0;
+};
+
 TEST(ExitAppDlg, ConfirmReportsTheButtonPressed) {
   for (const char* button : {"IDOK", "IDCANCEL"}) {
-    QTimer::singleShot(0, [button] {
-      auto* dialog = qobject_cast<CExitAppDlg*>(QApplication::activeModalWidget());
-      if (dialog == nullptr) return;
-      dialog->findChild<QPushButton*>(button)->click();
-    });
+    CModalAnswer answer(button);
     EXPECT_EQ(CExitAppDlg::Confirm(nullptr), std::string(button) == "IDOK") << button;
+    EXPECT_TRUE(answer.pressed) << button << ": " << answer.problem;
   }
 }
 

@@ -250,7 +250,7 @@ TEST_F(CaptureTest, RunCapturePieceSizeFollowsTheBudget) {
   const Case cases[] = {{0, 96, 5}, {4, 64, 8}, {11, 8, 60}, {12, 8, 60}, {30, 8, 60}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.usedByOthersMs);
-    scheduler.RequestMode(2);
+    scheduler.RequestMode(ELinkMode::Polling);
     usedByOthersMs = c.usedByOthersMs;
     msr.SetRunRoutine(&CaptureTest::UseTime, this);
     EnterRun();
@@ -314,7 +314,7 @@ TEST_F(CaptureTest, UnfinishedRunFrameIsCompletedBeforeLivePiecesResume) {
   EnterRun();  // first run piece goes out in the entering step
   Tick();      // second
   const int frames = Frames();
-  scheduler.RequestMode(2);
+  scheduler.RequestMode(ELinkMode::Polling);
   log.Clear();
   ASSERT_EQ(cap.StartLiveCapture(), 1);
   ASSERT_TRUE(TickUntilFrames(frames + 1));
@@ -353,11 +353,11 @@ TEST_F(CaptureTest, UnplugMidFrameLosesNothingButTheFrame) {
   port.Unplug();
   Tick(6);  // transfers fail quietly until the removal is handled
   EXPECT_EQ(cap.WriteIndex(), 1);
-  holder->OnInterfaceRemoved();
-  holder->DeviceUpdate();
+  holder.OnInterfaceRemoved();
+  holder.DeviceUpdate();
   port.Plug();
-  ASSERT_TRUE(holder->DeviceUpdate());
-  ASSERT_TRUE(TickUntilMode(2, 60));
+  ASSERT_TRUE(holder.DeviceUpdate());
+  ASSERT_TRUE(TickUntilMode(ELinkMode::Polling, 60));
   ASSERT_TRUE(TickUntilFrames(2));
   EXPECT_EQ(cap.WriteIndex(), 2);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(BorderLinesZero(cap.Buffer(i)));

@@ -1,6 +1,6 @@
-// Commands of the catalogue: executed at once in mode 2, queued in mode 3,
-// refused in modes 0 and 1; refused acknowledges, short replies and the
-// busy give-up.
+// Commands of the catalogue: executed at once in Polling mode, queued in Run
+// mode, refused in Idle and UnitInit; refused acknowledges, short replies and
+// the refusal of a command given while the scheduler is busy.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -149,7 +149,7 @@ TEST_F(CommandsTest, RefusedReplyWordIsHandedToTheCaller) {
   unit.Faults().refuseReply.Next(1);
   std::uint16_t reply = 0;
   EXPECT_TRUE(prm.SendMeasurementParams(&reply));
-  EXPECT_NE(reply, 0);
+  EXPECT_EQ(reply, 1) << "the unit's refusal word";
 }
 
 TEST_F(CommandsTest, TransferFailuresOnEveryLegFailTheCommand) {
@@ -182,8 +182,8 @@ TEST_F(CommandsTest, NothingIsSentInModesZeroAndOneOrWithoutTheUnitReady) {
     std::function<void()> arrange;
   };
   const Case cases[] = {
-      {"mode 1", [&] { ASSERT_TRUE(holder->DeviceUpdate()); ASSERT_EQ(scheduler.Mode(), 1); }},
-      {"mode 0", [&] { port.Unplug(); holder->OnInterfaceRemoved(); holder->DeviceUpdate(); ASSERT_EQ(scheduler.Mode(), 0); }},
+      {"mode 1", [&] { ASSERT_TRUE(holder.DeviceUpdate()); ASSERT_EQ(scheduler.Mode(), ELinkMode::UnitInit); }},
+      {"mode 0", [&] { port.Unplug(); holder.OnInterfaceRemoved(); holder.DeviceUpdate(); ASSERT_EQ(scheduler.Mode(), ELinkMode::Idle); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,46 +246,19 @@ TEST_F(CommandsTest, QueuedCommandThatFailsIsLost) {
   EXPECT_EQ(prm.Queue().Count(), 0);
 }
 
-// The capture notification is posted inside a capture poll, with the
-// scheduler busy: a command issued from there gives up after 200 ms and must
-// not go out later.
-class CReentrantPoster final : public ICommandPoster {
- public:
-  void Post(PostTarget, std::uint32_t command) override {
-    if (command == ID_APM_UPD_CAPTURE && onCapture) onCapture();
-  }
-  std::function<void()> onCapture;
-};
+// Posting were a call: the capture notification arrives inside a capture poll,
+// with the scheduler busy. A command given from there is refused at once (no
+// time passes on the UI thread) and never goes out later.
+using CommandsBusyTest = LinkFixture;
 
-TEST(CommandsBusyTest, CommandGivenUpWhileBusyIsNeverSentLater) {
-  CFakeClock clock{1000};
-  CSimUnit unit{clock};
-  CSimUsbPort port{unit};
-  CTransferLog log;
-  port.SetObserver(&log);
-  CReentrantPoster poster;
-  CClockWaiter waiter{clock};
-  CLinkContext ctx{port, clock, poster, waiter};
-  CUsbPollingProc scheduler{ctx};
-  CUnitUsbPrm prm{ctx};
-  CUnitUsbMsr msr{ctx};
-  CUnitUsbCap cap{ctx};
-  CSysUSB holder{ctx};
-  int view = 0;
-  scheduler.BindUnits(prm, msr, cap);
-  cap.SetNotifyWindow(&view);
-  ASSERT_TRUE(holder.DeviceUpdate());
-  for (int i = 0; i < 100 && scheduler.Mode() != 2; ++i) {
-    clock.Advance(16);
-    scheduler.Step();
-  }
-  ASSERT_EQ(scheduler.Mode(), 2);
-
+TEST_F(CommandsBusyTest, CommandGivenWhileBusyIsRefusedAtOnceAndNeverSentLater) {
+  BringIntoService();
+  log.Clear();
   bool result = true;
   std::uint64_t waited = 0;
   bool fired = false;
-  poster.onCapture = [&] {
-    if (fired) return;
+  poster.onPost = [&](PostTarget, std::uint32_t command) {
+    if (command != ID_APM_UPD_CAPTURE || fired) return;
     fired = true;
     const std::uint64_t before = clock.NowMs();
     SMotionCommand run;
@@ -296,13 +269,11 @@ TEST(CommandsBusyTest, CommandGivenUpWhileBusyIsNeverSentLater) {
     waited = clock.NowMs() - before;
   };
   ASSERT_EQ(cap.StartLiveCapture(), 1);
-  for (int i = 0; i < 20; ++i) {
-    clock.Advance(16);
-    scheduler.Step();
-  }
+  Tick(20);
   ASSERT_TRUE(fired);
   EXPECT_FALSE(result);
-  EXPECT_GE(waited, 200u);
+  EXPECT_EQ(waited, 0u);
+  EXPECT_EQ(waiter.calls, 0);
   EXPECT_FALSE(prm.IsRequestPending());
   EXPECT_EQ(log.CountRequests(0x89), 0);
   EXPECT_FALSE(unit.MotorDriven());

@@ -15,13 +15,13 @@ using HolderTest = LinkFixture;
 
 TEST_F(HolderTest, OpensTheUnitBehindAForeignDevice) {
   port.SetDevices({CSimDeviceId{0x046D, 0xC52B, false}, CSimDeviceId{}});
-  ASSERT_TRUE(holder->OpenUnit());
-  EXPECT_TRUE(holder->IsUnitOpen());
+  ASSERT_TRUE(holder.OpenUnit());
+  EXPECT_TRUE(holder.IsUnitOpen());
   EXPECT_EQ(port.VendorId(), 0x1F1F);
-  for (std::uint8_t ep : {0x81, 0x86, 0x88, 0x01, 0x02, 0x04}) EXPECT_TRUE(holder->IsEndpointMapped(ep));
+  for (std::uint8_t ep : {0x81, 0x86, 0x88, 0x01, 0x02, 0x04}) EXPECT_TRUE(holder.IsEndpointMapped(ep));
   // Opening again while open does not touch the device.
   const int opens = port.OpenCount();
-  EXPECT_TRUE(holder->OpenUnit());
+  EXPECT_TRUE(holder.OpenUnit());
   EXPECT_EQ(port.OpenCount(), opens);
 }
 
@@ -37,8 +37,8 @@ TEST_F(HolderTest, NoUnitNoOpen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     port.SetDevices(c.devices);
-    EXPECT_FALSE(holder->OpenUnit());
-    EXPECT_FALSE(holder->IsUnitOpen());
+    EXPECT_FALSE(holder.OpenUnit());
+    EXPECT_FALSE(holder.IsUnitOpen());
     EXPECT_FALSE(port.IsOpen());
   }
 }
@@ -47,35 +47,35 @@ TEST_F(HolderTest, TransfersFailWhenClosed) {
   std::uint8_t reply[2];
   std::uint8_t data[4] = {};
   std::size_t received = 99;
-  EXPECT_FALSE(holder->VendorRequest(0x12, reply));
-  EXPECT_FALSE(holder->BulkWrite(0x01, data, 4));
-  EXPECT_FALSE(holder->BulkRead(0x81, data, 4, received));
+  EXPECT_FALSE(holder.VendorRequest(0x12, reply));
+  EXPECT_FALSE(holder.BulkWrite(0x01, data, 4));
+  EXPECT_FALSE(holder.BulkRead(0x81, data, 4, received));
   EXPECT_EQ(received, 0u);
-  holder->ResetDataPipe(0x86);
+  holder.ResetDataPipe(0x86);
   EXPECT_TRUE(log.entries.empty());  // nothing reached the port
 }
 
 TEST_F(HolderTest, UnmappedEndpointIsRefused) {
-  ASSERT_TRUE(holder->OpenUnit());
+  ASSERT_TRUE(holder.OpenUnit());
   std::uint8_t data[4] = {};
   std::size_t received = 0;
-  EXPECT_FALSE(holder->BulkWrite(0x03, data, 4));
-  EXPECT_FALSE(holder->BulkRead(0x83, data, 4, received));
+  EXPECT_FALSE(holder.BulkWrite(0x03, data, 4));
+  EXPECT_FALSE(holder.BulkRead(0x83, data, 4, received));
   EXPECT_TRUE(log.entries.empty());
 }
 
 TEST_F(HolderTest, CloseUnitClearsTheMap) {
-  ASSERT_TRUE(holder->OpenUnit());
-  holder->CloseUnit();
-  EXPECT_FALSE(holder->IsUnitOpen());
-  EXPECT_FALSE(holder->IsEndpointMapped(0x86));
+  ASSERT_TRUE(holder.OpenUnit());
+  holder.CloseUnit();
+  EXPECT_FALSE(holder.IsUnitOpen());
+  EXPECT_FALSE(holder.IsEndpointMapped(0x86));
   EXPECT_FALSE(port.IsOpen());
 }
 
 TEST_F(HolderTest, DeviceUpdateWithoutUnitGoesToModeZeroOnlyWhenNotThere) {
   port.SetDevices({});
-  EXPECT_FALSE(holder->DeviceUpdate());
-  EXPECT_EQ(scheduler.Mode(), 0);
+  EXPECT_FALSE(holder.DeviceUpdate());
+  EXPECT_EQ(scheduler.Mode(), ELinkMode::Idle);
   EXPECT_FALSE(ctx.link.unitMatched);
   EXPECT_TRUE(ctx.link.linkStale);
   Tick(100);
@@ -88,7 +88,7 @@ TEST_F(HolderTest, DeviceEventsPostUpdatesAndRunDeviceLoss) {
   prm.sampleCircle.stamp = 7;
   ctx.link.viewFlags = 0;
 
-  holder->OnHandleRemoved();
+  holder.OnHandleRemoved();
   EXPECT_FALSE(ctx.link.unitMatched);
   EXPECT_FALSE(ctx.link.unitReady);
   EXPECT_FALSE(ctx.link.statusReadingEnabled);
@@ -98,9 +98,9 @@ TEST_F(HolderTest, DeviceEventsPostUpdatesAndRunDeviceLoss) {
   EXPECT_FALSE(port.IsOpen());
   EXPECT_EQ(poster.Count(&frameWindow, ID_APM_UPD_USBDEVICE), 0);
 
-  holder->OnInterfaceRemoved();
+  holder.OnInterfaceRemoved();
   EXPECT_EQ(poster.Count(&frameWindow, ID_APM_UPD_USBDEVICE), 1);
-  holder->OnDeviceArrival();
+  holder.OnDeviceArrival();
   EXPECT_EQ(poster.Count(&frameWindow, ID_APM_UPD_USBDEVICE), 2);
 }
 
@@ -112,18 +112,18 @@ TEST_F(HolderTest, UnplugMidServiceThenReplugReinitialises) {
   // Transfers fail until the removal notice arrives; nothing hangs or crashes.
   Tick(5);
   EXPECT_FALSE(ctx.link.statusValid);
-  holder->OnInterfaceRemoved();
+  holder.OnInterfaceRemoved();
   ASSERT_TRUE(scheduler.IsChangePending() == false);
-  EXPECT_FALSE(holder->DeviceUpdate());  // the frame's handler of 32772
-  EXPECT_EQ(scheduler.Mode(), 0);
+  EXPECT_FALSE(holder.DeviceUpdate());  // the frame's handler of 32772
+  EXPECT_EQ(scheduler.Mode(), ELinkMode::Idle);
   log.Clear();
   Tick(20);
   EXPECT_TRUE(log.entries.empty());
 
   port.Plug();
-  EXPECT_TRUE(holder->DeviceUpdate());
-  EXPECT_EQ(scheduler.Mode(), 1);
-  ASSERT_TRUE(TickUntilMode(2, 60));
+  EXPECT_TRUE(holder.DeviceUpdate());
+  EXPECT_EQ(scheduler.Mode(), ELinkMode::UnitInit);
+  ASSERT_TRUE(TickUntilMode(ELinkMode::Polling, 60));
   EXPECT_TRUE(ctx.link.unitReady);
   EXPECT_EQ(poster.Count(&frameWindow, ID_APM_FIN_INIT_UNIT), 2);
   // Live capture was still on: frames flow again.
@@ -134,11 +134,11 @@ TEST_F(HolderTest, UnplugMidServiceThenReplugReinitialises) {
 
 TEST_F(HolderTest, AbsentAtStartUpThenPluggedInComesIntoService) {
   port.Unplug();
-  EXPECT_FALSE(holder->DeviceUpdate());
+  EXPECT_FALSE(holder.DeviceUpdate());
   Tick(10);
   port.Plug();
-  EXPECT_TRUE(holder->DeviceUpdate());
-  EXPECT_TRUE(TickUntilMode(2, 60));
+  EXPECT_TRUE(holder.DeviceUpdate());
+  EXPECT_TRUE(TickUntilMode(ELinkMode::Polling, 60));
   EXPECT_TRUE(ctx.link.unitReady);
 }
 
@@ -147,12 +147,12 @@ TEST_F(HolderTest, DeviceUpdateResetsTheHeartbeatAndStalesTheLink) {
   Tick(6);
   ASSERT_FALSE(ctx.link.linkStale);
   ASSERT_NE(ctx.link.lastHeartbeat, 0);
-  EXPECT_TRUE(holder->DeviceUpdate());
+  EXPECT_TRUE(holder.DeviceUpdate());
   EXPECT_TRUE(ctx.link.linkStale);
   EXPECT_EQ(ctx.link.lastHeartbeat, 0);
   EXPECT_EQ(ctx.link.heartbeatChangeTime, clock.NowMs());
   EXPECT_FALSE(ctx.link.unitReady);
-  EXPECT_EQ(scheduler.Mode(), 1);
+  EXPECT_EQ(scheduler.Mode(), ELinkMode::UnitInit);
 }
 
 }  // namespace
@@ -205,7 +205,7 @@ TEST_F(HolderTest, UnitPulledMidTransferThenReplugged) {
     ASSERT_EQ(cap.StartLiveCapture(), 1);
     Tick(2);
     observer.trigger = c.trigger;
-    observer.onPulled = c.removalInside ? std::function<void()>([&] { holder->OnInterfaceRemoved(); })
+    observer.onPulled = c.removalInside ? std::function<void()>([&] { holder.OnInterfaceRemoved(); })
                                         : std::function<void()>();
     observer.armed = true;
     const int framesBefore = poster.Count(&viewWindow, ID_APM_UPD_CAPTURE);
@@ -218,15 +218,15 @@ TEST_F(HolderTest, UnitPulledMidTransferThenReplugged) {
     for (int i = 0; i < 12 && observer.armed; ++i) Tick();
     ASSERT_FALSE(observer.armed);
     Tick(3);  // transfers on the dead handle fail quietly
-    if (!c.removalInside) holder->OnInterfaceRemoved();
+    if (!c.removalInside) holder.OnInterfaceRemoved();
     EXPECT_FALSE(ctx.link.unitReady);
-    EXPECT_FALSE(holder->DeviceUpdate());  // the posted 32772
-    EXPECT_EQ(scheduler.Mode(), 0);
+    EXPECT_FALSE(holder.DeviceUpdate());  // the posted 32772
+    EXPECT_EQ(scheduler.Mode(), ELinkMode::Idle);
     EXPECT_EQ(poster.Count(&viewWindow, ID_APM_UPD_CAPTURE), framesBefore);
 
     port.Plug();
-    ASSERT_TRUE(holder->DeviceUpdate());
-    ASSERT_TRUE(TickUntilMode(2, 60));
+    ASSERT_TRUE(holder.DeviceUpdate());
+    ASSERT_TRUE(TickUntilMode(ELinkMode::Polling, 60));
     ASSERT_TRUE(cap.IsLive());
     for (int i = 0; i < 40 && poster.Count(&viewWindow, ID_APM_UPD_CAPTURE) == framesBefore; ++i) Tick();
     EXPECT_GT(poster.Count(&viewWindow, ID_APM_UPD_CAPTURE), framesBefore);
@@ -288,14 +288,12 @@ class CScriptedPort final : public IUsbPort {
 struct ScriptedHolder : ::testing::Test {
   CScriptedPort port;
   CFakeClock clock{0};
-  CRecordingPoster poster;
-  CClockWaiter waiter{clock};
-  CLinkContext ctx{port, clock, poster, waiter};
+  CLinkRig link{port, clock};
 };
 
 TEST_F(ScriptedHolder, SearchesClosesEachCandidateAndOpensTheFirstMatch) {
   port.devices = {{0x1F1F, 0x1FF2}, {0x1F1F, 0x1FF1}, {0x1F1F, 0x1FF1}};
-  CSysUSB holder{ctx};
+  CSysUSB& holder = link.holder;
   ASSERT_TRUE(holder.OpenUnit());
   EXPECT_EQ(port.calls, (std::vector<std::string>{"count", "open 0", "close", "open 1", "close",
                                                   "count", "open 1"}));
@@ -309,7 +307,7 @@ TEST_F(ScriptedHolder, SearchesClosesEachCandidateAndOpensTheFirstMatch) {
 TEST_F(ScriptedHolder, UnitGoneBetweenSearchAndOpen) {
   port.devices = {{0x0001, 0x0002}, {0x1F1F, 0x1FF1}};
   port.counts = {2, 1};  // the second count finds one device fewer
-  CSysUSB holder{ctx};
+  CSysUSB& holder = link.holder;
   EXPECT_FALSE(holder.OpenUnit());
   EXPECT_FALSE(port.IsOpen());
   EXPECT_EQ(port.calls.back(), "count");
@@ -317,7 +315,7 @@ TEST_F(ScriptedHolder, UnitGoneBetweenSearchAndOpen) {
 
 TEST_F(ScriptedHolder, NoMatchCountsOnceMoreAndFails) {
   port.devices = {{0x0001, 0x0002}};
-  CSysUSB holder{ctx};
+  CSysUSB& holder = link.holder;
   EXPECT_FALSE(holder.OpenUnit());
   EXPECT_EQ(port.calls, (std::vector<std::string>{"count", "open 0", "close", "count"}));
 }

@@ -24,8 +24,8 @@ class InitTest : public LinkFixture {
 };
 
 TEST_F(InitTest, RunsStepsAToFInOrderAndEntersModeTwo) {
-  ASSERT_TRUE(holder->DeviceUpdate());
-  EXPECT_EQ(scheduler.Mode(), 1);
+  ASSERT_TRUE(holder.DeviceUpdate());
+  EXPECT_EQ(scheduler.Mode(), ELinkMode::UnitInit);
   EXPECT_TRUE(ctx.link.unitMatched);
   EXPECT_FALSE(ctx.link.unitReady);
 
@@ -35,7 +35,7 @@ TEST_F(InitTest, RunsStepsAToFInOrderAndEntersModeTwo) {
   EXPECT_GE(clock.NowMs() - start, CUnitUsbPrm::kRestartWaitMs);
   EXPECT_LT(clock.NowMs() - start, CUnitUsbPrm::kRestartWaitMs + 2 * 16 + 1);
 
-  ASSERT_TRUE(TickUntilMode(2, 50));
+  ASSERT_TRUE(TickUntilMode(ELinkMode::Polling, 50));
   EXPECT_EQ(InitRequests(), (std::vector<std::uint8_t>{0x12, 0x10, 0x1C, 0x88, 0x81}));
   EXPECT_TRUE(ctx.link.unitReady);
   EXPECT_TRUE(ctx.link.statusReadingEnabled);
@@ -60,8 +60,8 @@ TEST_F(InitTest, RunsStepsAToFInOrderAndEntersModeTwo) {
 }
 
 TEST_F(InitTest, StepsAreSpacedByTheFiveMsWait) {
-  ASSERT_TRUE(holder->DeviceUpdate());
-  ASSERT_TRUE(TickUntilMode(2, 60));
+  ASSERT_TRUE(holder.DeviceUpdate());
+  ASSERT_TRUE(TickUntilMode(ELinkMode::Polling, 60));
   std::vector<std::uint64_t> times;
   for (const auto& e : log.entries)
     if (e.op == ESimOp::Control && e.code != 0x1A) times.push_back(e.timeMs);
@@ -75,9 +75,9 @@ TEST_F(InitTest, StepsAreSpacedByTheFiveMsWait) {
 TEST_F(InitTest, LinkCheckIsRetriedForEverEveryTenMsPlusTheStep) {
   unit.Faults().refuseReplyRequest = 0x12;
   unit.Faults().refuseReply.Always();
-  ASSERT_TRUE(holder->DeviceUpdate());
+  ASSERT_TRUE(holder.DeviceUpdate());
   Tick(200);
-  EXPECT_EQ(scheduler.Mode(), 1);
+  EXPECT_EQ(scheduler.Mode(), ELinkMode::UnitInit);
   EXPECT_FALSE(ctx.link.unitReady);
   const int attempts = log.CountRequests(0x12);
   // 500 ms wait, then every second tick (the 10 ms wait takes one tick).
@@ -85,14 +85,14 @@ TEST_F(InitTest, LinkCheckIsRetriedForEverEveryTenMsPlusTheStep) {
   EXPECT_EQ(log.CountRequests(0x10), 0);
 
   unit.Faults().refuseReply.Clear();
-  EXPECT_TRUE(TickUntilMode(2, 30));
+  EXPECT_TRUE(TickUntilMode(ELinkMode::Polling, 30));
 }
 
 TEST_F(InitTest, WrongModelCodeRestartsEvery500MsAndNeverBecomesReady) {
   unit.Faults().wrongModel = true;
-  ASSERT_TRUE(holder->DeviceUpdate());
+  ASSERT_TRUE(holder.DeviceUpdate());
   Tick(200);
-  EXPECT_EQ(scheduler.Mode(), 1);
+  EXPECT_EQ(scheduler.Mode(), ELinkMode::UnitInit);
   EXPECT_FALSE(ctx.link.unitReady);
   std::vector<std::uint64_t> identityTimes;
   for (const auto& e : log.entries)
@@ -123,7 +123,7 @@ TEST_F(InitTest, IdentityFailingThreeTimesRestartsTheSequence) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     log.Clear();
-    ASSERT_TRUE(holder->DeviceUpdate());
+    ASSERT_TRUE(holder.DeviceUpdate());
     while (log.CountRequests(0x12) == 0) Tick();
     // Three failed identity exchanges, ten ms apart.
     for (int attempt = 1; attempt <= 3; ++attempt) {
@@ -140,7 +140,7 @@ TEST_F(InitTest, IdentityFailingThreeTimesRestartsTheSequence) {
     EXPECT_EQ(log.entries[before].op, ESimOp::Control);
     EXPECT_EQ(log.entries[before].code, 0x12);
     EXPECT_GE(clock.NowMs() - failedAt, 500u);
-    EXPECT_TRUE(TickUntilMode(2, 60));
+    EXPECT_TRUE(TickUntilMode(ELinkMode::Polling, 60));
     EXPECT_EQ(log.CountRequests(0x10), 4);
     unit.Faults() = CSimFaults{};
   }
@@ -161,19 +161,10 @@ TEST_F(InitTest, StepsCEAndFAreSkippedAfterThreeFailures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CFakeClock localClock{1000};
-    CSimUnit localUnit{localClock};
-    CSimUsbPort localPort{localUnit};
+    CSimLinkRig local{1000};
+    CSimUnit& localUnit = local.unit;
     CTransferLog localLog;
-    localPort.SetObserver(&localLog);
-    CRecordingPoster localPoster;
-    CClockWaiter localWaiter{localClock};
-    CLinkContext local{localPort, localClock, localPoster, localWaiter};
-    CUsbPollingProc s{local};
-    CUnitUsbPrm p{local};
-    CSysUSB h{local};
-    s.SetStatusSource(&p);
-    s.BindUnit(p);
+    local.port.SetObserver(&localLog);
     if (c.refuseReply) {
       localUnit.Faults().refuseReplyRequest = c.code;
       localUnit.Faults().refuseReply.Always();
@@ -181,13 +172,8 @@ TEST_F(InitTest, StepsCEAndFAreSkippedAfterThreeFailures) {
       localUnit.Faults().refuseAckRequest = c.code;
       localUnit.Faults().refuseAck.Always();
     }
-    ASSERT_TRUE(h.DeviceUpdate());
-    for (int i = 0; i < 80 && s.Mode() != 2; ++i) {
-      localClock.Advance(16);
-      s.Step();
-    }
-    EXPECT_EQ(s.Mode(), 2);
-    EXPECT_TRUE(local.link.statusReadingEnabled);
+    EXPECT_TRUE(local.link.BringIntoService(80));
+    EXPECT_TRUE(local.link.ctx.link.statusReadingEnabled);
     EXPECT_EQ(localLog.CountRequests(c.code), 3);
     // The other optional steps still ran once each.
     for (std::uint8_t other : {0x1C, 0x88, 0x81}) {
@@ -201,8 +187,8 @@ TEST_F(InitTest, StepsCEAndFAreSkippedAfterThreeFailures) {
 TEST_F(InitTest, RefusedAcknowledgeSendsNoData) {
   unit.Faults().refuseAckRequest = 0x88;
   unit.Faults().refuseAck.Always();
-  ASSERT_TRUE(holder->DeviceUpdate());
-  ASSERT_TRUE(TickUntilMode(2, 80));
+  ASSERT_TRUE(holder.DeviceUpdate());
+  ASSERT_TRUE(TickUntilMode(ELinkMode::Polling, 80));
   const CSimCommand* e = unit.LastCommand(0x88);
   ASSERT_NE(e, nullptr);
   EXPECT_FALSE(e->hasData);

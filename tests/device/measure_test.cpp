@@ -39,7 +39,7 @@ TEST_F(MeasureTest, StartSendsTheSavedRunWordThenCallsTheRoutineEveryStep) {
   block.word12 = 9;
   msr.SetUpRun(block);
   unit.ClearHistory();
-  ASSERT_EQ(scheduler.RequestMode(3), 1);  // the step that enters mode 3 sends the start
+  ASSERT_EQ(scheduler.RequestMode(ELinkMode::Run), 1);  // the step that enters mode 3 sends the start
   EXPECT_EQ(msr.State(), CUnitUsbMsr::kRunning);
   EXPECT_TRUE(unit.MeasurementRunning());
   const CSimCommand* sent = unit.LastCommand(0x88);
@@ -90,8 +90,8 @@ TEST_F(MeasureTest, StopSendsRunWordZeroAndTheNextStartUsesTheSavedWord) {
   EXPECT_EQ(routineCalls, calls);  // routine no longer called
   EXPECT_EQ(msr.ControlBlock().runWord, 0);
 
-  scheduler.RequestMode(2);
-  scheduler.RequestMode(3);  // a new run with the same set-up
+  scheduler.RequestMode(ELinkMode::Polling);
+  scheduler.RequestMode(ELinkMode::Run);  // a new run with the same set-up
   EXPECT_EQ(RunWordsSent().back(), 7);
   EXPECT_EQ(msr.State(), CUnitUsbMsr::kRunning);
 }
@@ -121,7 +121,7 @@ TEST_F(MeasureTest, FailingStopIsRetriedUntilItGoesThroughAlsoInModeTwo) {
   EXPECT_EQ(msr.State(), CUnitUsbMsr::kFinished);
   EXPECT_TRUE(msr.IsStopPending());
   EXPECT_GE(log.CountRequests(0x88), 6);
-  scheduler.RequestMode(2);
+  scheduler.RequestMode(ELinkMode::Polling);
   log.Clear();
   Tick(8);
   EXPECT_EQ(log.CountRequests(0x88), 4);  // every second tick in the rotation
@@ -136,12 +136,12 @@ TEST_F(MeasureTest, EnteringModeThreeClearsAStaleStop) {
   Tick(3);
   RefuseMeasurementControl(-1);
   msr.RequestStop();
-  scheduler.RequestMode(2);
+  scheduler.RequestMode(ELinkMode::Polling);
   ASSERT_TRUE(msr.IsStopPending());
   unit.Faults().refuseAck.Clear();
   unit.Faults().refuseAckRequest = 0;
   msr.SetUpRun([] { SMsrCtlBlock b; b.runWord = 3; return b; }());
-  scheduler.RequestMode(3);
+  scheduler.RequestMode(ELinkMode::Run);
   EXPECT_FALSE(msr.IsStopPending());
   EXPECT_EQ(msr.State(), CUnitUsbMsr::kRunning);
   EXPECT_EQ(RunWordsSent().back(), 3);
@@ -160,7 +160,7 @@ TEST_F(MeasureTest, ShortReplyOrTimeOutCountsAsAFailedSend) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    scheduler.RequestMode(2);
+    scheduler.RequestMode(ELinkMode::Polling);
     c.arm();
     EnterRun();
     EXPECT_EQ(msr.State(), CUnitUsbMsr::kStartPending);
@@ -174,7 +174,7 @@ TEST_F(MeasureTest, NothingWithoutTheUnitReady) {
   EnterRun();
   Tick(3);
   port.Unplug();
-  holder->OnHandleRemoved();
+  holder.OnHandleRemoved();
   log.Clear();
   msr.RequestStop();
   Tick(10);

@@ -121,7 +121,7 @@ TEST_F(StatusReadTest, DuringARunTheRingArrivesWithItsHeaderConverted) {
   SMsrCtlBlock block;
   block.runWord = 1;
   msr.SetUpRun(block);
-  ASSERT_EQ(scheduler.RequestMode(3), 1);
+  ASSERT_EQ(scheduler.RequestMode(ELinkMode::Run), 1);
   std::int32_t lastTotal = -1;
   for (int i = 0; i < 200 && lastTotal < 40; ++i) {
     Tick();

@@ -1,6 +1,7 @@
 // The main frame's start-up, tick, device, power and suspend handling, with a
 // fake clock, a recording poster and the simulated unit behind the USB port.
 #include "app/main_frame.h"
+#include "app/posted_command.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,9 @@
 #include <fstream>
 
 #include "device/sys_usb.h"
-#include "device/waiter.h"
 #include "screen/karvo_view.h"
+#include "sim/clock_waiter.h"
+#include "sim/recording_poster.h"
 #include "sim/sim_transfer.h"
 #include "sim/sim_unit.h"
 #include "sim/sim_usb_port.h"
@@ -23,46 +25,7 @@
 
 namespace {
 
-class CClockWaiter final : public IWaiter {
- public:
-  explicit CClockWaiter(CFakeClock& clock) : m_clock(clock) {}
-  void WaitMs(std::uint32_t ms) override {
-    m_clock.Advance(ms);
-    waited += ms;
-  }
-  std::uint64_t waited = 0;
-
- private:
-  CFakeClock& m_clock;
-};
-
-struct SPost {
-  PostTarget target;
-  std::uint32_t command;
-  std::uint64_t time;
-  bool operator==(const SPost&) const = default;
-};
-
-class CPostLog final : public ICommandPoster {
- public:
-  explicit CPostLog(const IClock& clock) : m_clock(clock) {}
-  void Post(PostTarget target, std::uint32_t command) override {
-    posts.push_back({target, command, m_clock.NowMs()});
-  }
-  std::vector<std::uint64_t> TimesOf(PostTarget target, std::uint32_t command) const {
-    std::vector<std::uint64_t> times;
-    for (const SPost& p : posts)
-      if (p.target == target && p.command == command) times.push_back(p.time);
-    return times;
-  }
-  int Count(PostTarget target, std::uint32_t command) const {
-    return static_cast<int>(TimesOf(target, command).size());
-  }
-  std::vector<SPost> posts;
-
- private:
-  const IClock& m_clock;
-};
+using SPost = CRecordingPoster::SPost;
 
 // Records the control requests and blocks the unit receives.
 class CRequestLog final : public ISimTransferObserver {
@@ -97,10 +60,6 @@ class CProbeView final : public CKarvoView {
 class MainFrameTest : public ::testing::Test {
  protected:
   MainFrameTest() {
-    CMainFrame::SetMessageFunction([this](QWidget*, CMainFrame::EMessage, const QString& text) {
-      messages.push_back(text.toStdString());
-      return false;
-    });
     port.SetObserver(&requestLog);
     WritePower("1", "80");
     CMainFrame::SPlatform platform;
@@ -109,14 +68,15 @@ class MainFrameTest : public ::testing::Test {
     platform.poster = &poster;
     platform.waiter = &waiter;
     platform.powerSupplyRoot = power.Path().string();
+    platform.message = [this](QWidget*, CMainFrame::EMessage, const QString& text) {
+      messages.push_back(text.toStdString());
+      return false;
+    };
     frame = std::make_unique<CMainFrame>(nullptr, platform);
     view = new CProbeView(nullptr);
     frame->SetView(view);
   }
-  ~MainFrameTest() override {
-    frame.reset();
-    CMainFrame::SetMessageFunction(nullptr);
-  }
+  ~MainFrameTest() override { frame.reset(); }
 
   void WritePower(const char* online, const char* capacity) {
     std::filesystem::create_directories(power.Path() / "AC");
@@ -132,7 +92,7 @@ class MainFrameTest : public ::testing::Test {
     ASSERT_TRUE(frame->Create());
     ASSERT_TRUE(frame->RouteCommand(ID_APM_APP_STARTUP));
   }
-  // Timer ticks of 16 ms; the frame's own handlers of 32774 run as the event loop would run them.
+  // Timer ticks of 16 ms; commands posted to the frame are handled after each, as the event loop would.
   void Tick(int count) {
     for (int i = 0; i < count; ++i) {
       clock.Advance(16);
@@ -156,7 +116,7 @@ class MainFrameTest : public ::testing::Test {
   CSimUnit unit{clock};
   CSimUsbPort port{unit};
   CRequestLog requestLog;
-  CPostLog poster{clock};
+  CRecordingPoster poster{clock};
   CClockWaiter waiter{clock};
   std::unique_ptr<CMainFrame> frame;
   CProbeView* view = nullptr;
@@ -181,7 +141,7 @@ TEST_F(MainFrameTest, StartUpBindsArrangesStartsTheTickShowsAndOpensTheUnitInOrd
 
   // The device update ran directly: the unit is open and initialising.
   EXPECT_TRUE(frame->Link().link.unitMatched);
-  EXPECT_EQ(frame->Scheduler().Mode(), 1);
+  EXPECT_EQ(frame->Scheduler().Mode(), ELinkMode::UnitInit);
   ASSERT_FALSE(poster.posts.empty());
   EXPECT_EQ(poster.posts.back(), (SPost{ViewTarget(), ID_APM_INI_WNDLOC, clock.NowMs()}));
   EXPECT_EQ(poster.posts.size(), 1u) << "nothing else is posted by start-up";
@@ -192,7 +152,7 @@ TEST_F(MainFrameTest, WithoutAUnitStartUpCompletesInModeZero) {
   StartUp();
   EXPECT_FALSE(frame->Link().link.unitMatched);
   Tick(100);
-  EXPECT_EQ(frame->Scheduler().Mode(), 0);
+  EXPECT_EQ(frame->Scheduler().Mode(), ELinkMode::Idle);
   EXPECT_TRUE(requestLog.requests.empty());
   EXPECT_EQ(poster.Count(ViewTarget(), ID_APM_INI_WNDLOC), 1);
 }
@@ -224,7 +184,7 @@ TEST_F(MainFrameTest, TickPostsTheRefreshCommandsByTheirStamps) {
 TEST_F(MainFrameTest, OneSchedulerStepPerTickBringsTheUnitIntoService) {
   StartUp();
   ASSERT_TRUE(TickUntilInitialised());
-  EXPECT_EQ(frame->Scheduler().Mode(), 2);
+  EXPECT_EQ(frame->Scheduler().Mode(), ELinkMode::Polling);
   EXPECT_EQ(poster.Count(FrameTarget(), ID_APM_FIN_INIT_UNIT), 1);
   // Initialisation A, B, C, E, F, then the frame's measurement parameters and the live image.
   const std::vector<std::uint8_t> firstRequests(requestLog.requests.begin(),
@@ -233,7 +193,7 @@ TEST_F(MainFrameTest, OneSchedulerStepPerTickBringsTheUnitIntoService) {
   EXPECT_EQ(requestLog.Count(0x82), 1);
   EXPECT_TRUE(frame->CaptureUnit().IsLive());
   EXPECT_EQ(view->calls, (std::vector<std::string>{"arrange", "status", "controls"}));
-  EXPECT_EQ(waiter.waited, 0u) << "mode 2 was already there";
+  EXPECT_EQ(waiter.calls, 0) << "nothing waits on the UI thread";
 }
 
 TEST_F(MainFrameTest, TheViewsMeasurementParametersAreSent) {
@@ -255,13 +215,47 @@ TEST_F(MainFrameTest, AViewHoldingTheLiveImageKeepsItStopped) {
   EXPECT_FALSE(frame->CaptureUnit().IsLive());
 }
 
-TEST_F(MainFrameTest, EndOfInitialisationWaitsAtMost500MsForModeTwo) {
+// The end of initialisation never blocks the UI thread: without Polling mode
+// the ticks check again, and 500 ms after the command the view is refreshed anyway.
+TEST_F(MainFrameTest, EndOfInitialisationWithoutPollingModeIsCompletedByALaterTickAfter500Ms) {
   port.Unplug();
   StartUp();
+  const std::uint64_t start = clock.NowMs();
   frame->RouteCommand(ID_APM_FIN_INIT_UNIT);
-  EXPECT_GE(waiter.waited, 500u);
-  EXPECT_LE(waiter.waited, 501u);
-  EXPECT_TRUE(view->UnitInitialised()) << "the view is refreshed anyway";
+  EXPECT_EQ(clock.NowMs(), start) << "the handler returned at once";
+  EXPECT_EQ(waiter.calls, 0);
+  EXPECT_TRUE(frame->UnitInitialisationPending());
+  EXPECT_FALSE(view->UnitInitialised());
+  while (clock.NowMs() - start < 496) {
+    Tick(1);
+    ASSERT_FALSE(view->UnitInitialised()) << clock.NowMs() - start;
+  }
+  Tick(1);  // 512 ms
+  EXPECT_TRUE(view->UnitInitialised());
+  EXPECT_FALSE(frame->UnitInitialisationPending());
+  EXPECT_EQ(view->calls, (std::vector<std::string>{"arrange", "status", "controls"}));
+  EXPECT_EQ(waiter.calls, 0);
+}
+
+TEST_F(MainFrameTest, EndOfInitialisationIsCompletedByTheTickThatReachesPollingMode) {
+  StartUp();
+  // Early, while the unit still initialises (its identity answered, the last steps to come).
+  for (int i = 0; i < 100 && !frame->Link().link.unitReady; ++i) {
+    clock.Advance(16);
+    frame->OnTimer();
+  }
+  ASSERT_TRUE(frame->Link().link.unitReady);
+  ASSERT_EQ(frame->Scheduler().Mode(), ELinkMode::UnitInit);
+  frame->RouteCommand(ID_APM_FIN_INIT_UNIT);
+  EXPECT_FALSE(view->UnitInitialised());
+  while (frame->Scheduler().Mode() != ELinkMode::Polling && clock.NowMs() < 60000) {
+    clock.Advance(16);
+    frame->OnTimer();
+  }
+  ASSERT_EQ(frame->Scheduler().Mode(), ELinkMode::Polling);
+  EXPECT_TRUE(view->UnitInitialised()) << "taken into service in the same tick";
+  EXPECT_TRUE(frame->CaptureUnit().IsLive());
+  EXPECT_EQ(waiter.calls, 0);
 }
 
 TEST_F(MainFrameTest, RemovalRunsDeviceLossTellsTheViewAndAsksForAnUpdate) {
@@ -275,14 +269,14 @@ TEST_F(MainFrameTest, RemovalRunsDeviceLossTellsTheViewAndAsksForAnUpdate) {
   EXPECT_EQ(poster.Count(FrameTarget(), ID_APM_UPD_USBDEVICE), 1);
   DeliverFramePosts();
   Tick(1);
-  EXPECT_EQ(frame->Scheduler().Mode(), 0);
+  EXPECT_EQ(frame->Scheduler().Mode(), ELinkMode::Idle);
 
   // Plugged in again: arrival asks for the update, which starts initialisation afresh.
   port.Plug();
   frame->OnDeviceEvent(true);
   EXPECT_EQ(poster.Count(FrameTarget(), ID_APM_UPD_USBDEVICE), 2);
   DeliverFramePosts();
-  EXPECT_EQ(frame->Scheduler().Mode(), 1);
+  EXPECT_EQ(frame->Scheduler().Mode(), ELinkMode::UnitInit);
   ASSERT_TRUE(TickUntilInitialised());
   EXPECT_EQ(poster.Count(FrameTarget(), ID_APM_FIN_INIT_UNIT), 2);
 }
@@ -323,7 +317,7 @@ TEST_F(MainFrameTest, CloseIsIgnoredWhileTheCaptionIsHidden) {
   EXPECT_FALSE(fromWindowSystem.isAccepted());
   EXPECT_TRUE(frame->TickRunning());
 
-  frame->RouteCommand(ID_APM_TOGGLE_CAPTION);  // the view handles it for the frame
+  frame->RouteCommand(ID_APM_TOGGLE_CAPTION);
   EXPECT_FALSE(frame->CaptionHidden());
   QCloseEvent again;
   QSpontaneKeyEvent::setSpontaneous(&again);
@@ -335,9 +329,22 @@ TEST_F(MainFrameTest, CloseIsIgnoredWhileTheCaptionIsHidden) {
 
 TEST_F(MainFrameTest, TheProgramsOwnExitClosesEvenWithTheCaptionHidden) {
   StartUp();
+  ASSERT_TRUE(TickUntilInitialised());
+  ASSERT_TRUE(frame->CaptionHidden());
+  ASSERT_TRUE(port.IsOpen());
   EXPECT_TRUE(frame->close());
   EXPECT_FALSE(frame->isVisible());
-  EXPECT_FALSE(frame->Link().link.unitMatched && frame->DeviceHolder() != nullptr);
+  EXPECT_FALSE(frame->TickRunning());
+  EXPECT_EQ(frame->DeviceHolder(), nullptr);
+  EXPECT_FALSE(port.IsOpen()) << "the unit is closed with the window";
+}
+
+TEST_F(MainFrameTest, TheViewAsksForTheCaptionToggleByPostingIt) {
+  StartUp();
+  ASSERT_TRUE(frame->CaptionHidden());
+  PostCommand(frame.get(), ID_APM_TOGGLE_CAPTION);  // what the view's request does
+  QCoreApplication::sendPostedEvents(frame.get());
+  EXPECT_FALSE(frame->CaptionHidden());
 }
 
 TEST_F(MainFrameTest, CaptionToggleGoesBothWays) {
@@ -351,20 +358,20 @@ TEST_F(MainFrameTest, CaptionToggleGoesBothWays) {
 }
 
 TEST(MainFrameInstance, ASecondFrameOfTheSameUserIsRefusedAndWakesTheFirst) {
-  CMainFrame::SetSingleInstanceName("karvo-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
   CFakeClock clock;
   CSimUnit unit(clock);
   CSimUsbPort port(unit);
   CMainFrame::SPlatform platform;
   platform.port = &port;
   platform.clock = &clock;
+  platform.instanceName = "karvo-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  platform.message = [](QWidget*, CMainFrame::EMessage, const QString&) { return false; };
   CMainFrame first(nullptr, platform);
   ASSERT_TRUE(first.Create());
   QSignalSpy woken(&first, &CMainFrame::Woken);
   CMainFrame second(nullptr, platform);
   EXPECT_FALSE(second.Create());
   EXPECT_TRUE(woken.count() > 0 || woken.wait(5000));
-  CMainFrame::SetSingleInstanceName(QString());
 }
 
 }  // namespace

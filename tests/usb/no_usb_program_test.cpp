@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,14 +37,59 @@ void Deliver() {
   for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
 }
 
-TEST(ProgramWithoutUsb, StartsFindsNoUnitAndStaysInModeZero) {
+// Sets an environment variable for its lifetime and restores what was there,
+// however the test ends.
+class CEnvGuard {
+ public:
+  CEnvGuard(const char* name, const std::string& value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~CEnvGuard() {
+    if (m_old)
+      setenv(m_name, m_old->c_str(), 1);
+    else
+      unsetenv(m_name);
+  }
+  CEnvGuard(const CEnvGuard&) = delete;
+  CEnvGuard& operator=(const CEnvGuard&) = delete;
+
+ private:
+  const char* m_name;
+  std::optional<std::string> m_old;
+};
+
+// Runs as another user for its lifetime (as root only), back to root however the test ends.
+class CEffectiveUser {
+ public:
+  explicit CEffectiveUser(uid_t user) : m_changed(geteuid() == 0 && seteuid(user) == 0) {}
+  ~CEffectiveUser() {
+    if (m_changed && seteuid(0) != 0) std::abort();  // later tests would run unprivileged
+  }
+  bool Changed() const { return m_changed; }
+
+ private:
+  bool m_changed;
+};
+
+CMainFrame::SPlatform RecordingMessages(std::vector<std::string>& messages) {
+  CMainFrame::SPlatform platform;
+  platform.message = [&messages](QWidget*, CMainFrame::EMessage, const QString& text) {
+    messages.push_back(text.toStdString());
+    return true;
+  };
+  return platform;
+}
+
+TEST(ProgramWithoutUsb, StartsFindsNoUnitAndStaysIdle) {
   CTempDir dir;
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                      QString::fromStdString(dir.Folder() + "config"));
-  setenv("XDG_DATA_HOME", (dir.Folder() + "data").c_str(), 1);
+  CEnvGuard data("XDG_DATA_HOME", dir.Folder() + "data");
   CUmockdevBed bed;  // nothing under /sys/bus/usb or /dev/bus/usb
+  std::vector<std::string> messages;
   {
-    CKarvoApp app;
+    CKarvoApp app(RecordingMessages(messages));
     ASSERT_TRUE(app.InitInstance({}));
     CMainFrame* frame = app.MainFrame();
     ASSERT_NE(frame, nullptr);
@@ -54,13 +100,13 @@ TEST(ProgramWithoutUsb, StartsFindsNoUnitAndStaysInModeZero) {
     EXPECT_TRUE(frame->TickRunning());
     EXPECT_TRUE(app.View()->WindowPlaced());
     for (int i = 0; i < 20; ++i) frame->OnTimer();
-    EXPECT_EQ(frame->Scheduler().Mode(), 0);
+    EXPECT_EQ(frame->Scheduler().Mode(), ELinkMode::Idle);
     EXPECT_FALSE(frame->Link().link.unitMatched);
     PostCommand(frame, ID_APP_EXIT);
     Deliver();
     EXPECT_FALSE(frame->isVisible());
   }
-  unsetenv("XDG_DATA_HOME");
+  EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace
@@ -70,31 +116,22 @@ namespace {
 // A unit whose node the user may not open: the frame says how to fix it, once.
 TEST(ProgramWithoutUsbPermission, TheOperatorIsToldTheFixOnce) {
   std::vector<std::string> messages;
-  CMainFrame::SetMessageFunction([&](QWidget*, CMainFrame::EMessage, const QString& text) {
-    messages.push_back(text.toStdString());
-    return true;
-  });
   CStandInSide unit;
   CUmockdevBed bed;
   const int number = bed.AddDevice(unit, 0x1F1F, 0x1FF1);
   const bool root = geteuid() == 0;
   ASSERT_EQ(chmod(bed.RealNodePath(number).c_str(), root ? 0600 : 0000), 0);
   bed.ShareWithEveryone();
+  CMainFrame frame(nullptr, RecordingMessages(messages));
+  ASSERT_TRUE(frame.Create());
   {
-    CMainFrame frame(nullptr);
-    ASSERT_TRUE(frame.Create());
-    if (root && seteuid(65534) != 0) {
-      GTEST_SKIP() << "cannot drop privileges";
-    }
+    CEffectiveUser nobody(65534);
+    if (root && !nobody.Changed()) GTEST_SKIP() << "cannot drop privileges";
     frame.OnDeviceUpdate();
     frame.OnDeviceUpdate();  // the retry does not repeat the message
-    if (root) {
-      ASSERT_EQ(seteuid(0), 0);
-    }
-    EXPECT_FALSE(frame.Link().link.unitMatched);
-    EXPECT_EQ(messages, std::vector<std::string>{UsbPermissionMessage()});
   }
-  CMainFrame::SetMessageFunction(nullptr);
+  EXPECT_FALSE(frame.Link().link.unitMatched);
+  EXPECT_EQ(messages, std::vector<std::string>{UsbPermissionMessage()});
 }
 
 }  // namespace

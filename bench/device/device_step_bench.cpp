@@ -1,5 +1,5 @@
-// CPU time of one scheduler step against the simulated unit, in mode 2 (status
-// read and rotation, live capture on) and mode 3 (status read with the line
+// CPU time of one scheduler step against the simulated unit, in Polling mode (status
+// read and rotation, live capture on) and Run mode (status read with the line
 // ring, queued commands, measurement routine, budget-sized capture), printed
 // as a share of the 16 ms tick it must fit in. Target: below 5 %.
 #include <benchmark/benchmark.h>

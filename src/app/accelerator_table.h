@@ -28,7 +28,7 @@ class CAcceleratorTable {
   std::optional<CommandId> Translate(const QKeyEvent& event) const;
   const std::vector<SAccelerator>& Entries() const { return m_entries; }
 
-  // The main frame's table (resource 128).
+  // The main frame's table, the main key table.
   static CAcceleratorTable MainFrame();
 
  private:

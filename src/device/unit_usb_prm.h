@@ -1,8 +1,8 @@
 #pragma once
 // The parameter unit: the command channel to the unit. It brings a freshly
-// opened unit into service (the initialisation sequence of mode 1), reads the
+// opened unit into service (the initialisation sequence of UnitInit mode), reads the
 // status record, and executes the commands of the view and the dialogs:
-// synchronously in mode 2, through the command queue in mode 3.
+// synchronously in Polling mode, through the command queue in Run mode.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -153,11 +153,22 @@ std::span<const UsbEndpointInfo> CLibusbPort::Endpoints() const {
   return {m_endpoints.data(), m_endpointCount};
 }
 
+void CLibusbPort::NoteTransfer(int rc) {
+  switch (rc >= 0 ? LIBUSB_SUCCESS : rc) {
+    case LIBUSB_SUCCESS: m_lastTransferFailure = TransferFailure::None; break;
+    case LIBUSB_ERROR_TIMEOUT: m_lastTransferFailure = TransferFailure::Timeout; break;
+    case LIBUSB_ERROR_NO_DEVICE: m_lastTransferFailure = TransferFailure::Gone; break;
+    case LIBUSB_ERROR_PIPE: m_lastTransferFailure = TransferFailure::Stall; break;
+    default: m_lastTransferFailure = TransferFailure::Other; break;
+  }
+}
+
 bool CLibusbPort::VendorRequest(std::uint8_t code, std::uint8_t reply[2]) {
   reply[0] = reply[1] = 0;
   if (m_handle == nullptr) return false;
   const int rc = libusb_control_transfer(m_handle, kVendorIn, code, 0, 0, reply, 2,
                                          m_options.timeoutMs);
+  NoteTransfer(rc);
   return rc == 2;  // a short acknowledge is no acknowledge
 }
 
@@ -167,6 +178,7 @@ bool CLibusbPort::BulkWrite(std::uint8_t endpoint, const std::uint8_t* data, std
   // libusb does not write through the buffer of an OUT transfer.
   const int rc = libusb_bulk_transfer(m_handle, endpoint, const_cast<std::uint8_t*>(data),
                                       static_cast<int>(length), &moved, m_options.timeoutMs);
+  NoteTransfer(rc);
   return rc == LIBUSB_SUCCESS && static_cast<std::size_t>(moved) == length;
 }
 
@@ -177,6 +189,7 @@ bool CLibusbPort::BulkRead(std::uint8_t endpoint, std::uint8_t* data, std::size_
   int moved = 0;
   const int rc = libusb_bulk_transfer(m_handle, endpoint, data, static_cast<int>(length), &moved,
                                       m_options.timeoutMs);
+  NoteTransfer(rc);
   received = moved > 0 ? static_cast<std::size_t>(moved) : 0;
   return rc == LIBUSB_SUCCESS;
 }

@@ -32,6 +32,7 @@ class CLibusbPort final : public IUsbPort {
     bool useHotplug = true;            // false: rely on Rescan() even where hotplug exists
   };
   enum class OpenFailure { None, Permission, Busy, Gone, Other };
+  enum class TransferFailure { None, Timeout, Gone, Stall, Other };
   // Called on the thread that runs HandleEvents / Rescan; arrived false = removal.
   using DeviceEventHandler = std::function<void(bool arrived)>;
 
@@ -76,6 +77,8 @@ class CLibusbPort final : public IUsbPort {
   OpenFailure LastOpenFailure() const { return m_lastFailure; }
   // Product identifier of the device whose open failed last (0 when none was found).
   std::uint16_t LastFailedProductId() const { return m_failedProductId; }
+  // Why the last transfer failed (None when it went through).
+  TransferFailure LastTransferFailure() const { return m_lastTransferFailure; }
 
  private:
   static int LIBUSB_CALL HotplugCallback(libusb_context* context, libusb_device* device,
@@ -95,6 +98,8 @@ class CLibusbPort final : public IUsbPort {
   bool m_claimed = false;
   OpenFailure m_lastFailure = OpenFailure::None;
   std::uint16_t m_failedProductId = 0;
+  TransferFailure m_lastTransferFailure = TransferFailure::None;
+  void NoteTransfer(int rc);
 
   DeviceEventHandler m_handler;
   std::function<void()> m_wake;

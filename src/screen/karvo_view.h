@@ -49,7 +49,7 @@ class CKarvoView : public QWidget {
   // The frame became active or inactive; the caption strip follows.
   virtual void SetFrameActive(bool active) { m_frameActive = active; }
   bool FrameActive() const { return m_frameActive; }
-  // The per-step routine of a measurement run, called by the measurement unit in mode 3.
+  // The per-step routine of a measurement run, called by the measurement unit in Run mode.
   static void RunStepRoutine(void* view) { static_cast<CKarvoView*>(view)->RunStep(); }
   virtual void RunStep() {}
 

@@ -1,4 +1,4 @@
-// The capture unit: live pieces in mode 2, budget-sized run pieces in mode 3,
+// The capture unit: live pieces in Polling mode, budget-sized run pieces in Run mode,
 // failed pieces restarting the frame, the trailer, the untouched border
 // lines, and stopping with its 1000 ms give-up.
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ class CaptureTest : public LinkFixture {
   std::vector<SCaptureRequest> Pieces() const {
     std::vector<SCaptureRequest> out;
     for (const auto& r : Requests())
-      if (r.offset != CUnitUsbCap::kFrameInfoOffset) out.push_back(r);
+      if (r.offset != kFrameInfo.offset) out.push_back(r);
     return out;
   }
   int Frames() const { return poster.Count(&viewWindow, ID_APM_UPD_CAPTURE); }
@@ -70,7 +70,8 @@ class CaptureTest : public LinkFixture {
     test->clock.Advance(test->usedByOthersMs);
   }
   std::uint64_t usedByOthersMs = 0;
-  static constexpr SCaptureRequest kFrameInfo{CUnitUsbCap::kFrameInfoOffset, 4, 1, 0};
+  // The unit keeps the frame information word at byte 1,391,036 of its frame memory.
+  static constexpr SCaptureRequest kFrameInfo{1391036, 4, 1, 0};
 };
 
 TEST_F(CaptureTest, LiveFrameIsFivePiecesThenTheFrameInformation) {
@@ -232,8 +233,8 @@ TEST_F(CaptureTest, StopLiveCaptureGivesUpAfter1000MsAndCaptureGoesOn) {
   unit.Faults().captureNotReady.Always();
   const std::uint64_t t0 = clock.NowMs();
   EXPECT_EQ(cap.StopLiveCapture(), 1);
-  EXPECT_GT(clock.NowMs() - t0, CUnitUsbCap::kStopGiveUpMs);
-  EXPECT_LT(clock.NowMs() - t0, CUnitUsbCap::kStopGiveUpMs + 5);
+  EXPECT_GT(clock.NowMs() - t0, 1000u);
+  EXPECT_LT(clock.NowMs() - t0, 1005u);
   EXPECT_TRUE(cap.IsLive());
   unit.Faults().captureNotReady.Clear();
   const int frames = Frames();

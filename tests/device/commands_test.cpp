@@ -182,14 +182,14 @@ TEST_F(CommandsTest, NothingIsSentInModesZeroAndOneOrWithoutTheUnitReady) {
     std::function<void()> arrange;
   };
   const Case cases[] = {
-      {"mode 1", [&] { ASSERT_TRUE(holder.DeviceUpdate()); ASSERT_EQ(scheduler.Mode(), ELinkMode::UnitInit); }},
-      {"mode 0", [&] { port.Unplug(); holder.OnInterfaceRemoved(); holder.DeviceUpdate(); ASSERT_EQ(scheduler.Mode(), ELinkMode::Idle); }},
+      {"UnitInit mode", [&] { ASSERT_TRUE(holder.DeviceUpdate()); ASSERT_EQ(scheduler.Mode(), ELinkMode::UnitInit); }},
+      {"Idle mode", [&] { port.Unplug(); holder.OnInterfaceRemoved(); holder.DeviceUpdate(); ASSERT_EQ(scheduler.Mode(), ELinkMode::Idle); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.arrange();
     log.Clear();
-    // Even with the ready flag forced, modes 0 and 1 send nothing.
+    // Even with the ready flag forced, Idle and UnitInit modes send nothing.
     ctx.link.unitReady = true;
     EXPECT_FALSE(prm.SendMotionCommand(Motion(8, 3000, 4)));
     EXPECT_FALSE(prm.SendDepthBlock(prm.depthBlock));

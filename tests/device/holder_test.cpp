@@ -114,7 +114,7 @@ TEST_F(HolderTest, UnplugMidServiceThenReplugReinitialises) {
   EXPECT_FALSE(ctx.link.statusValid);
   holder.OnInterfaceRemoved();
   ASSERT_TRUE(scheduler.IsChangePending() == false);
-  EXPECT_FALSE(holder.DeviceUpdate());  // the frame's handler of 32772
+  EXPECT_FALSE(holder.DeviceUpdate());  // the frame's handler of ID_APM_UPD_USBDEVICE
   EXPECT_EQ(scheduler.Mode(), ELinkMode::Idle);
   log.Clear();
   Tick(20);
@@ -220,7 +220,7 @@ TEST_F(HolderTest, UnitPulledMidTransferThenReplugged) {
     Tick(3);  // transfers on the dead handle fail quietly
     if (!c.removalInside) holder.OnInterfaceRemoved();
     EXPECT_FALSE(ctx.link.unitReady);
-    EXPECT_FALSE(holder.DeviceUpdate());  // the posted 32772
+    EXPECT_FALSE(holder.DeviceUpdate());  // the posted ID_APM_UPD_USBDEVICE
     EXPECT_EQ(scheduler.Mode(), ELinkMode::Idle);
     EXPECT_EQ(poster.Count(&viewWindow, ID_APM_UPD_CAPTURE), framesBefore);
 

@@ -1,4 +1,4 @@
-// The parameter unit's initialisation sequence (mode 1) against the
+// The parameter unit's initialisation sequence (UnitInit mode) against the
 // simulated unit: order, waits, retries, restarts and skipped steps.
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ class InitTest : public LinkFixture {
   }
 };
 
-TEST_F(InitTest, RunsStepsAToFInOrderAndEntersModeTwo) {
+TEST_F(InitTest, RunsTheFiveStepsInOrderAndEntersPollingMode) {
   ASSERT_TRUE(holder.DeviceUpdate());
   EXPECT_EQ(scheduler.Mode(), ELinkMode::UnitInit);
   EXPECT_TRUE(ctx.link.unitMatched);
@@ -32,8 +32,8 @@ TEST_F(InitTest, RunsStepsAToFInOrderAndEntersModeTwo) {
   // Nothing goes out during the first 500 ms.
   const std::uint64_t start = clock.NowMs();
   while (log.entries.empty() && clock.NowMs() - start < 1000) Tick();
-  EXPECT_GE(clock.NowMs() - start, CUnitUsbPrm::kRestartWaitMs);
-  EXPECT_LT(clock.NowMs() - start, CUnitUsbPrm::kRestartWaitMs + 2 * 16 + 1);
+  EXPECT_GE(clock.NowMs() - start, 500u);
+  EXPECT_LT(clock.NowMs() - start, 500u + 2 * 16 + 1);
 
   ASSERT_TRUE(TickUntilMode(ELinkMode::Polling, 50));
   EXPECT_EQ(InitRequests(), (std::vector<std::uint8_t>{0x12, 0x10, 0x1C, 0x88, 0x81}));
@@ -43,7 +43,7 @@ TEST_F(InitTest, RunsStepsAToFInOrderAndEntersModeTwo) {
   EXPECT_EQ(ctx.link.identity[1], 0x0768);
   EXPECT_EQ(poster.Count(&frameWindow, ID_APM_FIN_INIT_UNIT), 1);
 
-  // Step E sends the measurement block with run word 0; step F the initial
+  // The measurement reset sends the block with run word 0; the depth setting the initial
   // depth block with flags 15 and the encoder step.
   const CSimCommand* e = unit.LastCommand(0x88);
   ASSERT_NE(e, nullptr);
@@ -146,18 +146,18 @@ TEST_F(InitTest, IdentityFailingThreeTimesRestartsTheSequence) {
   }
 }
 
-TEST_F(InitTest, StepsCEAndFAreSkippedAfterThreeFailures) {
+TEST_F(InitTest, OptionalStepsAreSkippedAfterThreeFailures) {
   struct Case {
     const char* name;
     std::uint8_t code;
     bool refuseReply;  // else refuse the acknowledge
   };
   const Case cases[] = {
-      {"C refused", 0x1C, false},
-      {"E refused", 0x88, false},
-      {"E reply refused", 0x88, true},
-      {"F refused", 0x81, false},
-      {"F reply refused", 0x81, true},
+      {"prepare refused", 0x1C, false},
+      {"measurement reset refused", 0x88, false},
+      {"measurement reset reply refused", 0x88, true},
+      {"depth setting refused", 0x81, false},
+      {"depth setting reply refused", 0x81, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -39,7 +39,7 @@ TEST_F(MeasureTest, StartSendsTheSavedRunWordThenCallsTheRoutineEveryStep) {
   block.word12 = 9;
   msr.SetUpRun(block);
   unit.ClearHistory();
-  ASSERT_EQ(scheduler.RequestMode(ELinkMode::Run), 1);  // the step that enters mode 3 sends the start
+  ASSERT_EQ(scheduler.RequestMode(ELinkMode::Run), 1);  // the step that enters Run mode sends the start
   EXPECT_EQ(msr.State(), CUnitUsbMsr::kRunning);
   EXPECT_TRUE(unit.MeasurementRunning());
   const CSimCommand* sent = unit.LastCommand(0x88);

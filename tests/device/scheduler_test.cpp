@@ -59,7 +59,7 @@ class SchedulerTest : public ::testing::Test {
     clock.Advance(16);
     scheduler.Step();
   }
-  // Goes to mode 2 through mode 1.
+  // Goes to Polling mode through UnitInit mode.
   void ToMode2() {
     p.pollResult = 1;
     scheduler.RequestMode(ELinkMode::UnitInit);
@@ -105,7 +105,7 @@ TEST_F(SchedulerTest, ModeZeroDoesNothing) {
 
 TEST_F(SchedulerTest, ModeChangeNotifiesAllUnitsInTableOrderWithParameterZero) {
   EXPECT_EQ(scheduler.RequestMode(ELinkMode::UnitInit), 1);
-  EXPECT_EQ(journal, "Np01Nm01Nc01Pp");  // the step applies the change, then polls in mode 1
+  EXPECT_EQ(journal, "Np01Nm01Nc01Pp");  // the step applies the change, then polls in UnitInit mode
   EXPECT_EQ(p.lastParameter, 0u);
   EXPECT_EQ(scheduler.Mode(), ELinkMode::UnitInit);
   EXPECT_FALSE(scheduler.IsChangePending());
@@ -118,7 +118,7 @@ TEST_F(SchedulerTest, ModeOneStaysWhileTheParameterUnitReturnsZero) {
   journal.clear();
   p.pollResult = 1;
   Tick();
-  // The change to mode 2 is applied in the same step.
+  // The change to Polling mode is applied in the same step.
   EXPECT_EQ(journal, "PpNp12Nm12Nc12");
   EXPECT_EQ(scheduler.Mode(), ELinkMode::Polling);
 }
@@ -129,7 +129,7 @@ TEST_F(SchedulerTest, ModeTwoRotationStartsAtTheParameterUnit) {
   EXPECT_EQ(journal, "PpPmPcPpPmPc");
   Tick();  // index now at the capture unit
   journal.clear();
-  scheduler.RequestMode(ELinkMode::Polling);  // a change back to mode 2 restarts the rotation
+  scheduler.RequestMode(ELinkMode::Polling);  // a change back to Polling mode restarts the rotation
   EXPECT_EQ(journal, "Np22Nm22Nc22PpPm");
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "device/byte_order.h"
 #include "device/status_record.h"
@@ -22,9 +23,13 @@ class StatusReadTest : public LinkFixture {
 TEST_F(StatusReadTest, ReadsAtMostEvery33Ms) {
   log.Clear();
   for (int i = 0; i < 30; ++i) Tick();  // 480 ms
-  const int reads = log.CountRequests(0x1A);
-  EXPECT_GE(reads, 480 / 48);  // 33 ms throttle on a 16 ms tick: every third tick
-  EXPECT_LE(reads, 480 / 33 + 1);
+  std::vector<std::uint64_t> times;
+  for (const auto& e : log.entries)
+    if (e.op == ESimOp::Control && e.code == 0x1A) times.push_back(e.timeMs);
+  ASSERT_GE(times.size(), 2u);
+  // 33 ms on a 16 ms tick: every third tick, 48 ms apart; 32 ms would be too soon.
+  for (std::size_t i = 1; i < times.size(); ++i) EXPECT_EQ(times[i] - times[i - 1], 48u) << i;
+  EXPECT_EQ(times.size(), 10u);
   EXPECT_TRUE(ctx.link.statusValid);
   EXPECT_TRUE(ctx.link.HasValidRecord());
   EXPECT_FALSE(ctx.link.linkStale);
@@ -45,8 +50,8 @@ TEST_F(StatusReadTest, FrozenHeartbeatGoesStaleAt1000MsAndFreshAgain) {
   const std::uint64_t since = ctx.link.heartbeatChangeTime;
   while (!ctx.link.linkStale && clock.NowMs() - since < 2000) Tick();
   ASSERT_TRUE(ctx.link.linkStale);
-  EXPECT_GE(clock.NowMs() - since, CLinkState::kStaleAfterMs);
-  EXPECT_LT(clock.NowMs() - since, CLinkState::kStaleAfterMs + 3 * 16 + 1);
+  EXPECT_GE(clock.NowMs() - since, 1000u);
+  EXPECT_LT(clock.NowMs() - since, 1000u + 3 * 16 + 1);
   EXPECT_TRUE(ctx.link.statusValid);  // reads still succeed
   EXPECT_EQ(prm.SysStatusBit8(), 0);  // a stale link answers 0
 

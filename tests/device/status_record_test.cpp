@@ -125,4 +125,115 @@ TEST(StatusRecord, ExtensionAndRingHeader) {
   EXPECT_EQ(RingSlot(buffer.data(), 30), nullptr);
 }
 
+// Every field of the record in both layouts, from a wire record whose byte i is
+// i: a 16-bit field at offset o reads (o << 8) | (o + 1) once converted. Layout
+// B leaves bytes 48..89 as received.
+struct FieldCase {
+  std::size_t offset;
+  std::size_t width;  // 1, 2 or 4 bytes
+  std::uint32_t value;
+  bool layoutAOnly;   // in bytes 48..89: converted in layout A only
+};
+const FieldCase kRecordFields[] = {
+    {0, 2, 0x0001, false},      // record type
+    {2, 2, 0x0203, false},      // start marker
+    {4, 2, 0x0405, false},      // heartbeat
+    {6, 4, 0x06070809, false},  // depth, micrometres
+    {10, 4, 0x0A0B0C0D, false}, // rod speed, micrometres per second
+    {14, 2, 0x0E0F, false},     // copied by the view with the depth
+    {16, 2, 0x1011, false},     // copied by the view with the depth
+    {18, 2, 0x1213, false},     // copied by the view with the depth
+    {20, 1, 0x14, false},       // copied by the view
+    {21, 1, 0x15, false},       // copied by the view
+    {22, 2, 0x1617, false},     // sys status word
+    {24, 2, 0x1819, false},     // unnamed word
+    {26, 1, 0x1A, false},       // wch winch status byte
+    {27, 1, 0x1B, false},       // unnamed byte
+    {28, 2, 0x1C1D, false},     // winch drive value
+    {30, 2, 0x1E1F, false},     // unnamed word
+    {32, 1, 0x20, false},       // unnamed bytes 32..35
+    {33, 1, 0x21, false},
+    {34, 1, 0x22, false},
+    {35, 1, 0x23, false},
+    {36, 2, 0x2425, false},     // unnamed word
+    {38, 1, 0x26, false},       // unnamed bytes 38, 39
+    {39, 1, 0x27, false},
+    {40, 2, 0x2829, false},     // unnamed word
+    {42, 2, 0x2A2B, false},     // winch motor speed, rpm (signed)
+    {44, 2, 0x2C2D, false},     // unnamed word
+    {46, 2, 0x2E2F, false},     // read by the view
+    {48, 2, 0x3031, true},      // layout A words and the 32-bit value at 52
+    {50, 2, 0x3233, true},
+    {52, 4, 0x34353637, true},
+    {56, 2, 0x3839, true},
+    {58, 2, 0x3A3B, true},
+    {60, 2, 0x3C3D, true},
+    {62, 2, 0x3E3F, true},      // signal record: change stamp
+    {64, 1, 0x40, true},        // signal record: four single bytes
+    {65, 1, 0x41, true},
+    {66, 1, 0x42, true},
+    {67, 1, 0x43, true},
+    {68, 2, 0x4445, true},      // sample circle: change stamp
+    {70, 2, 0x4647, true},      // sample circle: reserved
+    {72, 2, 0x4849, true},      // sample circle: flag
+    {74, 2, 0x4A4B, true},      // sample circle: centre x
+    {76, 2, 0x4C4D, true},      // sample circle: centre y
+    {78, 2, 0x4E4F, true},      // sample circle: diameter
+    {80, 2, 0x5051, true},      // layout A words at 80..88
+    {82, 2, 0x5253, true},
+    {84, 2, 0x5455, true},
+    {86, 2, 0x5657, true},
+    {88, 2, 0x5859, true},
+    {90, 2, 0x5A5B, false},     // end marker
+};
+
+std::uint32_t ReadField(const std::uint8_t* record, const FieldCase& f) {
+  switch (f.width) {
+    case 1: return record[f.offset];
+    case 2: return byte_order::LoadHost16(record + f.offset);
+    default: return byte_order::LoadHost32(record + f.offset);
+  }
+}
+
+TEST(StatusRecord, EveryFieldOfBothLayouts) {
+  std::array<std::uint8_t, kRecordSize> wire{};
+  for (std::size_t i = 0; i < wire.size(); ++i) wire[i] = static_cast<std::uint8_t>(i);
+  auto a = wire;
+  ConvertRecord(a.data(), false);
+  auto b = wire;
+  ConvertRecord(b.data(), true);
+  std::array<int, kRecordSize> covered{};
+  for (const FieldCase& f : kRecordFields) {
+    SCOPED_TRACE(testing::Message() << "offset " << f.offset);
+    for (std::size_t i = 0; i < f.width; ++i) ++covered[f.offset + i];
+    EXPECT_EQ(ReadField(a.data(), f), f.value) << "layout A";
+    if (f.layoutAOnly) {
+      EXPECT_EQ(0, std::memcmp(b.data() + f.offset, wire.data() + f.offset, f.width)) << "layout B";
+    } else {
+      EXPECT_EQ(ReadField(b.data(), f), f.value) << "layout B";
+    }
+  }
+  for (std::size_t i = 0; i < covered.size(); ++i) EXPECT_EQ(covered[i], 1) << "byte " << i;
+  // The named readers over the same bytes.
+  EXPECT_EQ(Depth(a.data()), 0x06070809);
+  EXPECT_EQ(Speed(a.data()), 0x0A0B0C0D);
+  EXPECT_EQ(SysWord(a.data()), 0x1617);
+  EXPECT_EQ(WchByte(a.data()), 0x1A);
+  EXPECT_EQ(DriveValue(a.data()), 0x1C1D);
+  EXPECT_EQ(MotorRpm(a.data()), 0x2A2B);
+}
+
+TEST(StatusRecord, EveryFieldOfTheExtension) {
+  std::array<std::uint8_t, kExtensionSize> ext{};
+  for (std::size_t i = 0; i < ext.size(); ++i) ext[i] = static_cast<std::uint8_t>(0xA0 + i);
+  ConvertExtension(ext.data());
+  const SLineRingHeader h = ReadRingHeader(ext.data());
+  EXPECT_EQ(h.word0, 0xA0A1);          // 16-bit at 0
+  EXPECT_EQ(h.slotCount, 0xA2A3);      // 16-bit at 2
+  EXPECT_EQ(h.nextSlot, 0xA4A5);       // 16-bit at 4
+  EXPECT_EQ(static_cast<std::uint32_t>(h.lineTotal), 0xA6A7A8A9u);  // 32-bit at 6
+  EXPECT_EQ(h.word10, 0xAAABACADu);    // 32-bit at 10
+  EXPECT_EQ(h.marker, 0xAEAF);         // 16-bit at 14
+}
+
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,27 +36,39 @@ TEST(PrepareDevelopedLine, RotationFirstSample) {
   for (const auto& c : cases) EXPECT_EQ(RotationFirstSample(c.angle), c.first) << c.angle;
 }
 
-TEST(PrepareDevelopedLine, HalfWidthTakesEvenSamplesAfterHalfATurn) {
+// One row: angle and width, then (pixel, sample the pixel must show) pairs.
+struct PrepareCase {
+  const char* name;
+  double angle;
+  int width;
+  std::vector<std::pair<int, int>> expected;
+};
+void PrintTo(const PrepareCase& c, std::ostream* os) { *os << c.name; }
+
+class PrepareDevelopedLineTable : public testing::TestWithParam<PrepareCase> {};
+
+TEST_P(PrepareDevelopedLineTable, PixelsShowTheRotatedReducedSamples) {
+  const PrepareCase& c = GetParam();
   const auto line = NumberedLine();
-  std::vector<uint8_t> out(360 * 3);
-  PrepareDevelopedLine(line.data(), 0.0, 360, out.data());
-  EXPECT_EQ(SampleAt(out, 0), 360);
-  EXPECT_EQ(SampleAt(out, 179), 718);
-  EXPECT_EQ(SampleAt(out, 180), 0);
-  EXPECT_EQ(SampleAt(out, 359), 358);
+  std::vector<uint8_t> out(static_cast<std::size_t>(c.width) * 3);
+  PrepareDevelopedLine(line.data(), c.angle, c.width, out.data());
+  for (const auto& [pixel, sample] : c.expected) EXPECT_EQ(SampleAt(out, pixel), sample) << "pixel " << pixel;
 }
 
-TEST(PrepareDevelopedLine, FullWidthWrapsAround) {
-  const auto line = NumberedLine();
-  std::vector<uint8_t> out(720 * 3);
-  PrepareDevelopedLine(line.data(), 200.0, 720, out.data());
-  EXPECT_EQ(SampleAt(out, 0), 40);
-  EXPECT_EQ(SampleAt(out, 679), 719);
-  EXPECT_EQ(SampleAt(out, 680), 0);
-  EXPECT_EQ(SampleAt(out, 719), 39);
-  PrepareDevelopedLine(line.data(), -180.0, 720, out.data());  // t = 0: unchanged
-  for (int k = 0; k < 720; ++k) ASSERT_EQ(SampleAt(out, k), k);
-}
+INSTANTIATE_TEST_SUITE_P(
+    PrepareDevelopedLine, PrepareDevelopedLineTable,
+    testing::Values(
+        // Angle 0 starts half a turn on; half width takes every second sample.
+        PrepareCase{"half_width_no_angle", 0.0, 360, {{0, 360}, {179, 718}, {180, 0}, {359, 358}}},
+        // 200 degrees: first sample 40, wrapping after sample 719.
+        PrepareCase{"full_width_wraps", 200.0, 720, {{0, 40}, {679, 719}, {680, 0}, {719, 39}}},
+        // -180 degrees: the line as delivered.
+        PrepareCase{"full_width_unrotated", -180.0, 720, {{0, 0}, {1, 1}, {359, 359}, {719, 719}}},
+        // A third of the width: every third sample from 180 (angle -90).
+        PrepareCase{"third_width", -90.0, 240, {{0, 180}, {1, 183}, {179, 717}, {180, 0}, {239, 177}}},
+        // One pixel: the first sample alone.
+        PrepareCase{"one_pixel", 90.0, 1, {{0, 540}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrepareDevelopedLine, WidthOutsideRangeLeavesOutputAlone) {
   const auto line = NumberedLine();

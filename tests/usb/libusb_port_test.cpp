@@ -214,6 +214,8 @@ TEST_F(LibusbPortWithUnit, ADevicePulledDuringAReadFailsTheReadAndIsReportedGone
   EXPECT_FALSE(port->BulkRead(0x86, buffer.data(), buffer.size(), received));
   puller.join();
   EXPECT_EQ(received, 0u);
+  // Failed by the removal, not by running into the 500 ms time-out.
+  EXPECT_EQ(port->LastTransferFailure(), CLibusbPort::TransferFailure::Gone);
 
   std::uint8_t reply[2];
   EXPECT_FALSE(port->VendorRequest(0x12, reply));

@@ -29,7 +29,7 @@ bool CKarvoApp::InitInstance(const std::vector<std::string>& args) {
   QCoreApplication::setApplicationName(QStringLiteral("Karvo"));
   CFontStore::InstallFaceSubstitutions();
 
-  m_appDir.Init(true, 0, "OstrelApps", "KarvoUnit");
+  m_appDir.Init(true, "OstrelApps", "KarvoUnit");
 
   m_commandLine.Parse(args);
   m_developerMode = m_commandLine.DeveloperFlag();

@@ -33,7 +33,6 @@ bool CUnitUsbMsr::SendBlock() {
   m_block.ToWire(wire);
   std::uint8_t reply[2] = {0xFF, 0xFF};
   const SExchange x = Exchange(request_code::kMeasurementControl, wire, sizeof wire, reply, 2);
-  m_ack = x.ack;
   m_reply = byte_order::LoadBe16(reply);
   return x.delivered && m_reply == 0;
 }

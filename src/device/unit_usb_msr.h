@@ -45,7 +45,7 @@ class CUnitUsbMsr final : public CUnitUsbCtl {
   int m_failures = 0;
   bool m_wait10 = false, m_wait5 = false;
   std::uint64_t m_wait10Since = 0, m_wait5Since = 0;
-  std::uint16_t m_ack = 0, m_reply = 0;
+  std::uint16_t m_reply = 0;
   RunRoutine m_routine = nullptr;
   void* m_routineContext = nullptr;
   bool m_completionSignalled = false;

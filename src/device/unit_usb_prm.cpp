@@ -44,7 +44,6 @@ void CUnitUsbPrm::RestartInitialisation(std::uint64_t now) {
     m_done[step] = false;
   }
   m_retries = 0;
-  m_completions = 0;
   m_initComplete = false;
   for (std::uint16_t& word : m_ctx.link.identity) word = 0;
   m_wait10 = false;
@@ -113,7 +112,6 @@ int CUnitUsbPrm::RunInitialisationStep(std::uint64_t now) {
       std::uint16_t* identity = m_ctx.link.identity;
       for (int i = 0; i < 3; ++i) identity[i] = byte_order::LoadBe16(reply + 2 * i);
       if (identity[1] != 0 && identity[1] == kUnitModelCode) {
-        ++m_completions;
         FinishStep(kIdentity, true, now);
         m_ctx.link.unitReady = true;
       } else {
@@ -181,7 +179,6 @@ void CUnitUsbPrm::ExecuteRequest() {
   m_ack = x.ack;
   m_success = x.delivered;
   m_kind = kKindNone;
-  m_completionSignalled = true;
 }
 
 bool CUnitUsbPrm::CanTakeRequest() const {
@@ -196,10 +193,7 @@ bool CUnitUsbPrm::ExecuteNow(std::uint8_t code, Kind kind, const std::uint8_t* w
   m_dataLength = dataLength;
   m_replyLength = replyLength;
   std::memset(m_reply, 0, sizeof m_reply);
-  m_completionSignalled = false;
   m_code = code;
-  m_value = 0;
-  m_index = 0;
   m_ack = 0xFFFF;
   m_success = false;
   m_kind = kind;

@@ -97,15 +97,12 @@ class CUnitUsbPrm final : public CUnitUsbCtl {
   // Request slot.
   Kind m_kind = kKindNone;
   std::uint8_t m_code = 0;
-  std::uint16_t m_value = 0;
-  std::uint16_t m_index = 0;
   std::size_t m_dataLength = 0;
   std::size_t m_replyLength = 0;
   std::uint8_t m_data[kSlotBytes] = {};
   std::uint8_t m_reply[kSlotBytes] = {};
   std::uint16_t m_ack = 0;
   bool m_success = false;
-  bool m_completionSignalled = false;
 
   // Initialisation state.
   bool m_pending[kStepCount] = {};
@@ -113,7 +110,6 @@ class CUnitUsbPrm final : public CUnitUsbCtl {
   bool m_wait500 = false, m_wait10 = false, m_wait5 = false;
   std::uint64_t m_wait500Since = 0, m_wait10Since = 0, m_wait5Since = 0;
   int m_retries = 0;
-  int m_completions = 0;
   bool m_initComplete = false;
 
   CCtlCmdCue m_queue;

@@ -108,12 +108,11 @@ std::optional<std::string> CAppDir::ProcessEnv(std::string_view name) {
   return std::string(value);
 }
 
-void CAppDir::Init(bool createDataFolder, int reserved, std::string_view makerFolder,
-                   std::string_view appFolder) {
-  Init(createDataFolder, reserved, makerFolder, appFolder, &CAppDir::ProcessEnv);
+void CAppDir::Init(bool createDataFolder, std::string_view makerFolder, std::string_view appFolder) {
+  Init(createDataFolder, makerFolder, appFolder, &CAppDir::ProcessEnv);
 }
 
-void CAppDir::Init(bool createDataFolder, int /*reserved*/, std::string_view makerFolder,
+void CAppDir::Init(bool createDataFolder, std::string_view makerFolder,
                    std::string_view appFolder, const EnvLookup& env) {
   m_programPath = FindProgramPath();
   m_programFolder.clear();
@@ -121,8 +120,6 @@ void CAppDir::Init(bool createDataFolder, int /*reserved*/, std::string_view mak
     m_programFolder = m_programPath.substr(0, slash + 1);
 
   const std::string home = HomeFolder(env);
-  m_reserved.clear();
-  m_reservedFlag = 0;
   m_dataFolder.clear();
   m_dataFolderReady = false;
 

@@ -18,11 +18,10 @@ class CAppDir {
   // Fills every folder from the process environment. The data folder
   // (XDG data home + maker + app) is created, level by level, only when
   // createDataFolder is set and a maker or app name is given.
-  void Init(bool createDataFolder, int reserved, std::string_view makerFolder,
-            std::string_view appFolder);
+  void Init(bool createDataFolder, std::string_view makerFolder, std::string_view appFolder);
   // The same with an injected environment (tests).
-  void Init(bool createDataFolder, int reserved, std::string_view makerFolder,
-            std::string_view appFolder, const EnvLookup& env);
+  void Init(bool createDataFolder, std::string_view makerFolder, std::string_view appFolder,
+            const EnvLookup& env);
 
   const std::string& ProgramPath() const { return m_programPath; }
   const std::string& ProgramFolder() const { return m_programFolder; }
@@ -39,8 +38,6 @@ class CAppDir {
   std::string m_programFolder;
   std::string m_dataFolder;
   bool m_dataFolderReady = false;
-  std::string m_reserved;
-  int m_reservedFlag = 0;
   std::string m_tempFolder;
   std::string m_documentsFolder;
 };

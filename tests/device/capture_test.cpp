@@ -53,8 +53,9 @@ class CaptureTest : public LinkFixture {
     return Frames() >= frames;
   }
   static bool BorderLinesZero(const std::uint8_t* buffer) {
-    for (std::size_t i = 0; i < CUnitUsbCap::kLinePitch; ++i) {
-      if (buffer[i] != 0 || buffer[481 * CUnitUsbCap::kLinePitch + i] != 0) return false;
+    // Lines 0 and 481 of 2,880 bytes each are never written.
+    for (std::size_t i = 0; i < 2880; ++i) {
+      if (buffer[i] != 0 || buffer[481 * 2880 + i] != 0) return false;
     }
     return true;
   }

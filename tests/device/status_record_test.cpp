@@ -16,8 +16,8 @@ using namespace status_record;
 // A big-endian record as the unit sends it.
 std::array<std::uint8_t, kRecordSize + kExtensionSize> WireRecord(std::uint16_t type,
                                                                  std::uint16_t heartbeat,
-                                                                 std::uint16_t start = kStartMarker,
-                                                                 std::uint16_t end = kEndMarker) {
+                                                                 std::uint16_t start = 0xC33C,
+                                                                 std::uint16_t end = 0xA55A) {
   std::array<std::uint8_t, kRecordSize + kExtensionSize> r{};
   for (std::size_t i = 0; i < r.size(); ++i) r[i] = static_cast<std::uint8_t>(i * 7 + 3);
   byte_order::StoreBe16(&r[0], type);
@@ -35,9 +35,9 @@ std::array<std::uint8_t, kRecordSize + kExtensionSize> WireRecord(std::uint16_t 
 }
 
 TEST(StatusRecord, ConvertsTheCommonFieldsInPlace) {
-  auto r = WireRecord(kTypePlain, 0x0102);
+  auto r = WireRecord(0x1001, 0x0102);
   ConvertRecord(r.data(), false);
-  EXPECT_EQ(Type(r.data()), kTypePlain);
+  EXPECT_EQ(Type(r.data()), 0x1001);
   EXPECT_EQ(Heartbeat(r.data()), 0x0102);
   EXPECT_EQ(Depth(r.data()), -1234567);
   EXPECT_EQ(Speed(r.data()), 50000);
@@ -48,10 +48,10 @@ TEST(StatusRecord, ConvertsTheCommonFieldsInPlace) {
 }
 
 TEST(StatusRecord, LayoutAConvertsBytes48To89AndLayoutBLeavesThem) {
-  const auto wire = WireRecord(kTypePlain, 1);
+  const auto wire = WireRecord(0x1001, 1);
   auto a = wire;
   ConvertRecord(a.data(), false);
-  EXPECT_EQ(Word(a.data(), kOffSmplCir), 0x1234);
+  EXPECT_EQ(Word(a.data(), 68), 0x1234);
   EXPECT_EQ(byte_order::LoadHost32(a.data() + 52), 0xA1B2C3D4u);
   EXPECT_EQ(a[64], wire[64]);  // signal bytes 64..67 are single bytes
 
@@ -69,13 +69,13 @@ TEST(StatusRecord, ValidityRule) {
     bool valid;
   };
   const Case cases[] = {
-      {"plain", kTypePlain, 1, kStartMarker, kEndMarker, true},
-      {"with ring", kTypeWithRing, 0xFFFF, kStartMarker, kEndMarker, true},
-      {"unknown type", 0x1003, 1, kStartMarker, kEndMarker, false},
-      {"heartbeat zero", kTypePlain, 0, kStartMarker, kEndMarker, false},
-      {"bad start marker", kTypePlain, 1, 0xC33D, kEndMarker, false},
-      {"bad end marker", kTypePlain, 1, kStartMarker, 0xA55B, false},
-      {"markers swapped", kTypePlain, 1, kEndMarker, kStartMarker, false},
+      {"plain", 0x1001, 1, 0xC33C, 0xA55A, true},
+      {"with ring", 0x1002, 0xFFFF, 0xC33C, 0xA55A, true},
+      {"unknown type", 0x1003, 1, 0xC33C, 0xA55A, false},
+      {"heartbeat zero", 0x1001, 0, 0xC33C, 0xA55A, false},
+      {"bad start marker", 0x1001, 1, 0xC33D, 0xA55A, false},
+      {"bad end marker", 0x1001, 1, 0xC33C, 0xA55B, false},
+      {"markers swapped", 0x1001, 1, 0xA55A, 0xC33C, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,11 +94,11 @@ TEST(StatusRecord, ExtensionAndRingHeader) {
     bool usable;
   };
   const Case cases[] = {
-      {"good", 30, 29, 1000, kRingMarker, true},
-      {"first slot", 30, 0, 0, kRingMarker, true},
-      {"slot count 29", 29, 0, 0, kRingMarker, false},
-      {"index 30", 30, 30, 0, kRingMarker, false},
-      {"negative total", 30, 3, -1, kRingMarker, false},
+      {"good", 30, 29, 1000, 0x3CC3, true},
+      {"first slot", 30, 0, 0, 0x3CC3, true},
+      {"slot count 29", 29, 0, 0, 0x3CC3, false},
+      {"index 30", 30, 30, 0, 0x3CC3, false},
+      {"negative total", 30, 3, -1, 0x3CC3, false},
       {"bad marker", 30, 3, 5, 0xC33C, false},
   };
   for (const Case& c : cases) {

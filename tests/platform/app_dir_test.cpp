@@ -32,7 +32,7 @@ class AppDirTest : public testing::Test {
 
 TEST_F(AppDirTest, CreatesDataFolderLevelByLevel) {
   CAppDir dir;
-  dir.Init(true, 0, "OstrelApps", "KarvoUnit", Env());
+  dir.Init(true, "OstrelApps", "KarvoUnit", Env());
   EXPECT_EQ(dir.DataFolder(), Home() + "/.local/share/OstrelApps/KarvoUnit/");
   EXPECT_TRUE(dir.DataFolderReady());
   EXPECT_TRUE(fs::is_directory(dir.DataFolder()));
@@ -41,7 +41,7 @@ TEST_F(AppDirTest, CreatesDataFolderLevelByLevel) {
 TEST_F(AppDirTest, DataHomeFromEnvironmentAndNoCreationWithoutFlag) {
   m_env["XDG_DATA_HOME"] = m_root.Folder() + "data";
   CAppDir dir;
-  dir.Init(false, 0, "OstrelApps", "KarvoUnit", Env());
+  dir.Init(false, "OstrelApps", "KarvoUnit", Env());
   EXPECT_EQ(dir.DataFolder(), m_root.Folder() + "data/OstrelApps/KarvoUnit/");
   EXPECT_FALSE(dir.DataFolderReady());
   EXPECT_FALSE(fs::exists(m_root.Folder() + "data"));
@@ -51,14 +51,14 @@ TEST_F(AppDirTest, DataFolderThatCannotBeCreatedIsEmpty) {
   std::ofstream(m_root.Folder() + "blocker") << "a file, not a folder";
   m_env["XDG_DATA_HOME"] = m_root.Folder() + "blocker";
   CAppDir dir;
-  dir.Init(true, 0, "OstrelApps", "KarvoUnit", Env());
+  dir.Init(true, "OstrelApps", "KarvoUnit", Env());
   EXPECT_EQ(dir.DataFolder(), "");
   EXPECT_FALSE(dir.DataFolderReady());
 }
 
 TEST_F(AppDirTest, NamesThatLeaveTheDataHomeAreIgnored) {
   CAppDir dir;
-  dir.Init(true, 0, "..", "../../x", Env());
+  dir.Init(true, "..", "../../x", Env());
   EXPECT_EQ(dir.DataFolder(), "");
   EXPECT_FALSE(fs::exists(Home() + "/.local/x"));
 }
@@ -88,7 +88,7 @@ TEST_P(DocumentsFolder, FollowsXdgRules) {
                                                        << c.userDirsLine << "\n";
   }
   CAppDir dir;
-  dir.Init(false, 0, "", "", Env());
+  dir.Init(false, "", "", Env());
   EXPECT_EQ(dir.DocumentsFolder(), expand(c.expected));
   EXPECT_EQ(dir.DataFolder(), "");
 }
@@ -107,17 +107,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AppDirTest, TempFolderFromTmpdirElseTmp) {
   CAppDir dir;
-  dir.Init(false, 0, "", "", Env());
+  dir.Init(false, "", "", Env());
   EXPECT_EQ(dir.TempFolder(), "/tmp/");
   m_env["TMPDIR"] = m_root.Folder() + "t/../t";
   fs::create_directories(m_root.Folder() + "t");
-  dir.Init(false, 0, "", "", Env());
+  dir.Init(false, "", "", Env());
   EXPECT_EQ(dir.TempFolder(), fs::canonical(m_root.Path() / "t").string() + "/");
 }
 
 TEST_F(AppDirTest, ProgramPathAndFolder) {
   CAppDir dir;
-  dir.Init(false, 0, "", "", Env());
+  dir.Init(false, "", "", Env());
   ASSERT_FALSE(dir.ProgramPath().empty());
   EXPECT_EQ(dir.ProgramPath().front(), '/');
   EXPECT_TRUE(fs::is_regular_file(dir.ProgramPath()));

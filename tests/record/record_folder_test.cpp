@@ -79,7 +79,7 @@ TEST(FolderExists, RulesForPathsAndCreation) {
 TEST(RecordFolderNames, DefaultFolderAndSlashes) {
   EXPECT_EQ(DefaultRecordFolder("/home/op/Documents/"), "/home/op/Documents/ミルテカ/");
   CAppDir dirs;
-  dirs.Init(false, 0, "", "", [](std::string_view name) -> std::optional<std::string> {
+  dirs.Init(false, "", "", [](std::string_view name) -> std::optional<std::string> {
     if (name == "HOME") return std::string("/home/op");
     if (name == "XDG_DOCUMENTS_DIR") return std::string("/home/op/Dokumente");
     return std::nullopt;

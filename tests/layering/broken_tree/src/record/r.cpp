@@ -1,0 +1,2 @@
+#include "record/r.h"
+#include "imaging/pic.h"

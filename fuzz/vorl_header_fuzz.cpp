@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fileSize = (fileSize << 8) ^ data[i];
   }
   CVorlHeader header;
-  if (header.Parse(block, fileSize) == 1) {
+  if (header.Parse(block, fileSize).Ok()) {
     CVorlHeader copy(header);
     copy.Build();
     CVorlHeader again;

@@ -29,13 +29,8 @@ VorlCheckResult CheckVorlFile(const std::string& path) {
                               " bytes");
 
   const std::int32_t step = file.Header().m_step001mm;
+  // At least the depth tag: the header of a shorter record is refused on open.
   const int recordSize = file.RecordSize();
-  if (recordSize <= 0) {
-    // Garbage pixel fields: no record can be read at all.
-    result.status = VorlCheckResult::Status::Problem;
-    result.findings.push_back("record size " + std::to_string(recordSize) + " is not positive");
-    return result;
-  }
   const int records = file.StoredRecords();
   const int bandRecords = records < kBandRecords ? records : kBandRecords;
   std::vector<std::uint8_t> band(static_cast<std::size_t>(bandRecords) * static_cast<std::size_t>(recordSize));

@@ -12,6 +12,14 @@
 
 using fieldtext::ClampToInt32;
 
+namespace {
+
+// One read moves at most 2^31 bytes. The header refuses records shorter than
+// their depth tag, so the size is at least 4 here.
+std::int64_t RecordsPerRead(int recordSize) { return 2147483648LL / recordSize; }
+
+}  // namespace
+
 CVorlFile::~CVorlFile() { Close(); }
 
 void CVorlFile::Close() {
@@ -20,9 +28,10 @@ void CVorlFile::Close() {
   m_open = false;
 }
 
-void CVorlFile::Fail(VorlOpenFailure failure, int systemError) {
+void CVorlFile::Fail(VorlOpenFailure failure, int systemError, VorlHeaderError headerError) {
   m_failure = failure;
   m_systemError = systemError;
+  m_headerError = std::move(headerError);
   m_errorCode = (failure == VorlOpenFailure::CannotOpen || failure == VorlOpenFailure::NotARegularFile) ? 0 : 1;
 }
 
@@ -38,10 +47,8 @@ std::string CVorlFile::FailureText() const {
       return "file is shorter than the 512-byte header";
     case VorlOpenFailure::ReadFailed:
       return std::string("header cannot be read: ") + std::strerror(m_systemError);
-    case VorlOpenFailure::NotRecognised:
-      return "header not recognised (no known format version)";
-    case VorlOpenFailure::ZeroStep:
-      return "line step is 0 (encoder counts per line or count length)";
+    case VorlOpenFailure::BadHeader:
+      return m_headerError.Text();
   }
   return "unknown error";
 }
@@ -51,6 +58,7 @@ bool CVorlFile::Open(const std::string& path) {
   m_errorCode = 0;
   m_failure = VorlOpenFailure::None;
   m_systemError = 0;
+  m_headerError = {};
 
   // Non-blocking so that a FIFO given by mistake cannot hang the open.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -71,20 +79,19 @@ bool CVorlFile::Open(const std::string& path) {
   const VorlHeaderReadResult read = ReadVorlHeaderBlock(fd, block, fileSize);
   VorlOpenFailure failure = VorlOpenFailure::None;
   int systemError = 0;
+  VorlHeaderError headerError;
   if (read == VorlHeaderReadResult::TooShort) {
     failure = VorlOpenFailure::TooShort;
   } else if (read == VorlHeaderReadResult::ReadFailed) {
     failure = VorlOpenFailure::ReadFailed;
     systemError = errno;
-  } else if (header.Parse(block, fileSize) == 0) {
-    failure = VorlOpenFailure::NotRecognised;
-  } else if (header.m_step001mm <= 0) {
-    // Such a header cannot describe a run; every depth computation divides by the step.
-    failure = VorlOpenFailure::ZeroStep;
+  } else if (headerError = header.Parse(block, fileSize); !headerError.Ok()) {
+    // Every depth computation divides by the step, and every record starts with its tag.
+    failure = VorlOpenFailure::BadHeader;
   }
   if (failure != VorlOpenFailure::None) {
     ::close(fd);
-    Fail(failure, systemError);
+    Fail(failure, systemError, std::move(headerError));
     return false;
   }
 
@@ -108,14 +115,9 @@ bool CVorlFile::Open(const std::string& path) {
   m_upperUm = m_directionSign < 0 ? m_lastUm : m_startUm;
   m_lowerUm = m_directionSign < 0 ? m_startUm : m_lastUm;
 
-  if (m_recordSize > 0) {
-    m_readerRecords = m_usableLines;
-    const std::int64_t limit = m_recordSize == 1 ? 2147483647LL : (2147483648LL / m_recordSize);
-    m_readLimit = static_cast<int>(limit < m_readerRecords ? limit : m_readerRecords);
-  } else {
-    m_readerRecords = 0;
-    m_readLimit = 0;
-  }
+  m_readerRecords = m_usableLines;
+  const std::int64_t limit = RecordsPerRead(m_recordSize);
+  m_readLimit = static_cast<int>(limit < m_readerRecords ? limit : m_readerRecords);
   m_open = true;
   return true;
 }
@@ -131,7 +133,7 @@ int CVorlFile::ReadRange(int firstIndex, int count, int available, std::uint8_t*
     return 0;
   std::int64_t n = count;
   if (n > available - firstIndex) n = available - firstIndex;
-  const std::int64_t limit = m_recordSize == 1 ? 2147483647LL : (2147483648LL / m_recordSize);
+  const std::int64_t limit = RecordsPerRead(m_recordSize);
   if (n > limit) n = limit;
   const std::int64_t bytes = n * m_recordSize;
   const std::int64_t offset = static_cast<std::int64_t>(kVorlHeaderSize) +

@@ -11,12 +11,11 @@
 // have always checked (0: could not be opened, 1: header unusable).
 enum class VorlOpenFailure {
   None,
-  CannotOpen,     // code 0: missing, no permission, ... (SystemError() tells)
-  NotARegularFile,// code 0: a folder, a device, a pipe
-  TooShort,       // code 1: fewer than 512 bytes
-  ReadFailed,     // code 1: the header could not be read
-  NotRecognised,  // code 1: no known format version
-  ZeroStep,       // code 1: the line step works out to 0 (or less)
+  CannotOpen,      // code 0: missing, no permission, ... (SystemError() tells)
+  NotARegularFile, // code 0: a folder, a device, a pipe
+  TooShort,        // code 1: fewer than 512 bytes
+  ReadFailed,      // code 1: the header could not be read
+  BadHeader,       // code 1: the header cannot describe a run (HeaderError() tells why)
 };
 
 class CVorlFile {
@@ -35,6 +34,7 @@ class CVorlFile {
   int ErrorCode() const { return m_errorCode; }
   VorlOpenFailure Failure() const { return m_failure; }
   int SystemError() const { return m_systemError; }  // errno of the failure, or 0
+  const VorlHeaderError& HeaderError() const { return m_headerError; }
   std::string FailureText() const;                    // readable reason
 
   const CVorlHeader& Header() const { return m_header; }
@@ -77,13 +77,14 @@ class CVorlFile {
 
  private:
   int ReadRange(int firstIndex, int count, int available, std::uint8_t* buffer);
-  void Fail(VorlOpenFailure failure, int systemError);
+  void Fail(VorlOpenFailure failure, int systemError, VorlHeaderError headerError = {});
 
   int m_fd = -1;
   bool m_open = false;
   int m_errorCode = 0;
   VorlOpenFailure m_failure = VorlOpenFailure::None;
   int m_systemError = 0;
+  VorlHeaderError m_headerError;
   CVorlHeader m_header;
   std::int64_t m_fileSize = 0;
 

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "platform/cnv_mbc_uni.h"
+#include "record/vorl_header_error.h"
+#include "record/vorl_header_field.h"
 #include "record/vorl_stamp.h"
 
-inline constexpr std::size_t kVorlHeaderSize = 512;
-using VorlHeaderBlock = std::array<std::uint8_t, kVorlHeaderSize>;
+// Every record begins with its depth tag.
+inline constexpr int kVorlDepthTagBytes = 4;
 
 class CVorlHeader {
  public:
@@ -30,12 +32,15 @@ class CVorlHeader {
   // Formats the fields into RawBlock() (format version 600).
   void Build();
   // Detects the format version of `block`, fills the fields and the derived
-  // values for a file of `fileSize` bytes. Returns 0 when the version is not
-  // recognised (the fields are then left as they were), 1 otherwise.
-  int Parse(const VorlHeaderBlock& block, std::int64_t fileSize);
+  // values for a file of `fileSize` bytes. A header that cannot describe a run
+  // (no known version, a line step of 0 or less, records too short for their
+  // depth tag) gives the error and the field that decided it; the object is
+  // then left as it was.
+  VorlHeaderError Parse(const VorlHeaderBlock& block, std::int64_t fileSize);
 
-  // 0 when not recognised, else 100..999.
-  static int DetectVersion(const VorlHeaderBlock& block);
+  // 0 when not recognised, else 100..999; `why` (when given) names the field
+  // that kept the header from being recognised.
+  static int DetectVersion(const VorlHeaderBlock& block, VorlHeaderError* why = nullptr);
 
   // Line step (0.01 mm) and record size from the fields, as a new run needs them.
   void ComputeLineStep();
@@ -47,8 +52,8 @@ class CVorlHeader {
 
   // Run date and time.
   int m_year = 0, m_month = 0, m_day = 0, m_hour = 0, m_minute = 0, m_second = 0;
-  std::string m_shortJob;   // bytes 16..25, empty in this system
-  std::string m_shortHole;  // bytes 26..33, empty in this system
+  std::string m_shortJob;   // empty in this system; the job name below version 500
+  std::string m_shortHole;  // empty in this system; the hole number below version 500
   double m_legacyRotation = 0.0;
   double m_legacyStartDepth = 0.0;
   int m_countsPerLine = 2;
@@ -56,15 +61,15 @@ class CVorlHeader {
   double m_countLengthMm = 0.25;
   char m_direction = 'D';  // 'D' probe lowered, 'U' probe raised
   char m_modeLetter = 'M';
-  char m_letter67 = 'R';
+  char m_fixedLetter = 'R';  // always 'R'; carried, never used
   int m_legacyHoleDiameter = 0;
   double m_valueA = 0.0;
   double m_referenceAngle = -90.0;
-  int m_spare77 = 0;
-  int m_spare80 = 0;
-  double m_spare83 = 0.0;
+  int m_spareThreeDigits = 0;  // written as "000"
+  int m_unusedInteger = 0;     // read, never written
+  double m_unusedDecimal = 0.0;
   double m_startDepthM = 0.0;
-  int m_spare105 = 0;
+  int m_spareTwoDigits = 0;  // written as "00"
   int m_bytesPerPixel = 3;
   int m_pixelsPerLine = 360;
   std::string m_pixelOrder = "BGR";
@@ -93,6 +98,7 @@ class CVorlHeader {
 
  private:
   void ComputeDerived(std::int64_t fileSize);
+  VorlHeaderError Usable(const VorlHeaderBlock& block) const;
 
   VorlHeaderBlock m_raw{};
   VorlHeaderBlock m_parseCopy{};

@@ -58,19 +58,4 @@ TEST(VorlCheck, UnrecognisedHeaderIsAProblemAndAMissingFileUnreadable) {
   EXPECT_EQ(CheckVorlFile(dir.Path().string()).status, Status::Unreadable);
 }
 
-TEST(VorlCheck, GarbagePixelFieldsAreAProblemNotACrash) {
-  CTempDir dir;
-  for (const char* pixels : {"-004", "-999"}) {
-    vorltest::Block header = vorltest::Header600();
-    vorltest::Put(header, 108, pixels);
-    vorltest::Put(header, 107, "1");
-    const auto path = dir.Path() / "odd.vorlx";
-    vorltest::WriteFile(path, header, vorltest::Records(3, 1084, 50));
-    const VorlCheckResult result = CheckVorlFile(path.string());
-    EXPECT_EQ(result.status, Status::Problem) << pixels;
-    ASSERT_EQ(result.findings.size(), 1u);
-    EXPECT_NE(result.findings[0].find("not positive"), std::string::npos);
-  }
-}
-
 }  // namespace

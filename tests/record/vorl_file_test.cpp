@@ -23,78 +23,89 @@ class VorlFileTest : public ::testing::Test {
   CTempDir m_dir;
 };
 
-TEST_F(VorlFileTest, Derivations360PixelsDownwards) {
-  const std::string path = Write("a.vorlx", vorltest::Header600(), vorltest::Records(1000, 1084, 50));
+// Header edits and file sizes against every derived value, literal: the
+// header's record size, step and record counts and the reader's depths.
+struct DerivedCase {
+  const char* name;
+  bool legacy;  // the older header instead of the format-600 one
+  std::vector<std::pair<std::size_t, const char*>> edits;
+  int records;
+  int recordSize;  // of the records written (the header may say otherwise)
+  std::size_t extra;
+  // expected
+  int size, step001mm, stored, usable, wholeMm;
+  std::int32_t startUm, endUm, lastUm, upperUm, lowerUm;
+  int sign;
+  bool rgb;
+};
+
+void PrintTo(const DerivedCase& c, std::ostream* os) { *os << c.name; }
+
+class VorlFileDerived : public VorlFileTest, public ::testing::WithParamInterface<DerivedCase> {};
+
+TEST_P(VorlFileDerived, FollowFromTheHeaderAndTheFileSize) {
+  const DerivedCase& c = GetParam();
+  Block header = c.legacy ? vorltest::LegacyHeader('C') : vorltest::Header600();
+  for (const auto& [offset, text] : c.edits) vorltest::Put(header, offset, text);
+  const std::string path = Write(std::string(c.name) + ".vorlx", header,
+                                 vorltest::Records(c.records, c.recordSize, c.step001mm), c.extra);
   CVorlFile file;
-  ASSERT_TRUE(file.Open(path));
-  EXPECT_EQ(file.RecordSize(), 1084);
-  EXPECT_EQ(file.StepUm(), 500);
-  EXPECT_EQ(file.UsableLines(), 1000);
-  EXPECT_EQ(file.StoredRecords(), 1000);
-  EXPECT_EQ(file.DirectionSign(), 1);
-  EXPECT_FALSE(file.RgbOrder());
-  EXPECT_EQ(file.PixelsPerLine(), 360);
-  EXPECT_EQ(file.StartUm(), 1000000);
-  EXPECT_EQ(file.EndUm(), 1500000);
-  EXPECT_EQ(file.WholeMmLines(), 1000);
-  EXPECT_EQ(file.FirstUm(), 1000000);
-  EXPECT_EQ(file.LastUm(), 1500000);
-  EXPECT_EQ(file.UpperUm(), 1000000);
-  EXPECT_EQ(file.LowerUm(), 1500000);
-  EXPECT_EQ(file.ReadLimit(), 1000);
-  EXPECT_EQ(file.TrailingBytes(), 0);
+  ASSERT_TRUE(file.Open(path)) << file.FailureText();
+  EXPECT_EQ(file.RecordSize(), c.size);
+  EXPECT_EQ(file.Header().m_recordSize, c.size);
+  EXPECT_EQ(file.Header().m_step001mm, c.step001mm);
+  EXPECT_EQ(file.StepUm(), c.step001mm * 10);
+  EXPECT_EQ(file.StoredRecords(), c.stored);
+  EXPECT_EQ(file.UsableLines(), c.usable);
+  EXPECT_EQ(file.ReadLimit(), c.usable);
+  EXPECT_EQ(file.WholeMmLines(), c.wholeMm);
+  EXPECT_EQ(file.StartUm(), c.startUm);
+  EXPECT_EQ(file.FirstUm(), c.startUm);
+  EXPECT_EQ(file.EndUm(), c.endUm);
+  EXPECT_EQ(file.LastUm(), c.lastUm);
+  EXPECT_EQ(file.UpperUm(), c.upperUm);
+  EXPECT_EQ(file.LowerUm(), c.lowerUm);
+  EXPECT_EQ(file.DirectionSign(), c.sign);
+  EXPECT_EQ(file.RgbOrder(), c.rgb);
+  EXPECT_EQ(file.TrailingBytes(), static_cast<std::int64_t>(c.extra));
+  // Asked for every stored record, a read gives the usable ones.
+  std::vector<std::uint8_t> all(static_cast<std::size_t>(c.size) * (c.stored + 1));
+  EXPECT_EQ(file.ReadRecords(0, c.stored, all.data()), c.stored > 0 ? c.usable : 0);
 }
 
-TEST_F(VorlFileTest, UpwardRunCoversTheRangeAboveItsStart) {
-  Block header = vorltest::Header600();
-  vorltest::Put(header, 55, "U");
-  vorltest::Put(header, 87, "+0002.000");
-  const std::string path = Write("u.vorlx", header, vorltest::Records(1001, 1084, 50));
-  CVorlFile file;
-  ASSERT_TRUE(file.Open(path));
-  EXPECT_EQ(file.DirectionSign(), -1);
-  EXPECT_EQ(file.UsableLines(), 1000);  // 1001 x 0.5 mm is not a whole millimetre
-  EXPECT_EQ(file.EndUm(), 1500000);
-  EXPECT_EQ(file.UpperUm(), 1500000);
-  EXPECT_EQ(file.LowerUm(), 2000000);
-}
-
-TEST_F(VorlFileTest, Derivations720Pixels) {
-  Block header = vorltest::Header600();
-  vorltest::Put(header, 108, "0720");
-  vorltest::Put(header, 47, "001");
-  vorltest::Put(header, 112, "RGB");
-  const std::string three = Write("3.vorlx", header, vorltest::Records(3, 2164, 25));
-  CVorlFile file;
-  ASSERT_TRUE(file.Open(three));
-  EXPECT_EQ(file.RecordSize(), 2164);
-  EXPECT_EQ(file.StepUm(), 250);
-  EXPECT_EQ(file.UsableLines(), 0);
-  EXPECT_EQ(file.StoredRecords(), 3);
-  EXPECT_TRUE(file.RgbOrder());
-  std::vector<std::uint8_t> buffer(2164 * 3);
-  EXPECT_EQ(file.ReadRecords(3, buffer.data()), 0);  // nothing usable
-
-  // 10 lines of 0.25 mm: 8 cover 2 mm, the whole-millimetre count is 8.
-  const std::string ten = Write("10.vorlx", header, vorltest::Records(10, 2164, 25));
-  ASSERT_TRUE(file.Open(ten));
-  EXPECT_EQ(file.UsableLines(), 8);
-  EXPECT_EQ(file.WholeMmLines(), 8);
-  EXPECT_EQ(file.EndUm(), 1000000 + 8 * 250);
-}
-
-TEST_F(VorlFileTest, WholeMillimetreCountFollowsTheStep) {
-  Block header = vorltest::Header600();
-  vorltest::Put(header, 47, "003");
-  vorltest::Put(header, 51, "0.33");  // step 99 (0.01 mm), 990 um
-  const std::string path = Write("s.vorlx", header, vorltest::Records(205, 1084, 99));
-  CVorlFile file;
-  ASSERT_TRUE(file.Open(path));
-  EXPECT_EQ(file.StepUm(), 990);
-  EXPECT_EQ(file.UsableLines(), 204);   // (99*205/100*100)/99
-  EXPECT_EQ(file.WholeMmLines(), 204);  // 1000/990 = 1: every line counts
-  EXPECT_EQ(file.LastUm(), 1000000 + 204 * 990);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, VorlFileDerived,
+    ::testing::Values(
+        // 1000 lines of 0.5 mm lowered from 1 m: 1.0 m to 1.5 m.
+        DerivedCase{"v360_down", false, {}, 1000, 1084, 0,
+                    1084, 50, 1000, 1000, 1000, 1000000, 1500000, 1500000, 1000000, 1500000, 1, false},
+        // Raised from 2 m: 1001 x 0.5 mm is not a whole millimetre, 1000 lines are.
+        DerivedCase{"v360_up", false, {{55, "U"}, {87, "+0002.000"}}, 1001, 1084, 0,
+                    1084, 50, 1001, 1000, 1000, 2000000, 1500000, 1500000, 1500000, 2000000, -1, false},
+        // 3 lines of 0.25 mm: (25 x 3 / 100 x 100) / 25 = 0 usable.
+        DerivedCase{"v720_3_lines", false, {{108, "0720"}, {47, "001"}, {112, "RGB"}}, 3, 2164, 0,
+                    2164, 25, 3, 0, 0, 1000000, 1000000, 1000000, 1000000, 1000000, 1, true},
+        // 10 lines of 0.25 mm: 8 cover 2 mm; a partial record after them is ignored.
+        DerivedCase{"v720_10_lines", false, {{108, "0720"}, {47, "001"}}, 10, 2164, 100,
+                    2164, 25, 10, 8, 8, 1000000, 1002000, 1002000, 1000000, 1002000, 1, false},
+        // Step 0.99 mm: 1000 / 990 = 1, every usable line is a whole-millimetre one.
+        DerivedCase{"step_99", false, {{47, "003"}, {51, "0.33"}}, 205, 1084, 0,
+                    1084, 99, 205, 204, 204, 1000000, 1201960, 1201960, 1000000, 1201960, 1, false},
+        // Step 0.3 mm: 10 lines cover 3 mm, the whole-millimetre count drops 10 mod 3.
+        DerivedCase{"step_30", false, {{47, "003"}, {51, "0.10"}}, 10, 1084, 0,
+                    1084, 30, 10, 10, 9, 1000000, 1003000, 1002700, 1000000, 1002700, 1, false},
+        // One byte short of a record: none at all.
+        DerivedCase{"one_byte_short", false, {}, 0, 1084, 1083,
+                    1084, 50, 0, 0, 0, 1000000, 1000000, 1000000, 1000000, 1000000, 1, false},
+        DerivedCase{"header_only", false, {}, 0, 1084, 0,
+                    1084, 50, 0, 0, 0, 1000000, 1000000, 1000000, 1000000, 1000000, 1, false},
+        // An older header: start depth 12.5 m from its legacy field, always lowered.
+        DerivedCase{"legacy_200", true, {}, 20, 1084, 0,
+                    1084, 50, 20, 20, 20, 12500000, 12510000, 12510000, 12500000, 12510000, 1, false},
+        // A start depth beyond 32 bits saturates instead of overflowing.
+        DerivedCase{"huge_start_depth", false, {{87, "+9e99    "}}, 10, 1084, 0,
+                    1084, 50, 10, 10, 10, 2147483647, 2147483647, 2147483647, 2147483647, 2147483647, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VorlFileTest, ReadsRecordsInBands) {
   const std::string path = Write("b.vorlx", vorltest::Header600(), vorltest::Records(40, 1084, 50), 17);
@@ -133,75 +144,6 @@ TEST_F(VorlFileTest, AFailedOpenKeepsTheFileOpenBefore) {
   EXPECT_EQ(file.ReadRecords(0, 1, record.data()), 0);
 }
 
-// Broken files, each named by its defect, and the error open must give.
-struct BrokenCase {
-  const char* name;
-  int errorCode;
-  VorlOpenFailure failure;
-};
-
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
-
-Block BrokenHeader(const std::string& defect) {
-  Block b = vorltest::Header600();
-  if (defect == "empty") return {};
-  if (defect == "header_shifted_by_one_byte") return Block(b.begin() + 1, b.end());
-  if (defect == "zero_filled_header") return Block(512, 0);
-  if (defect == "foreign_model_name") vorltest::Put(b, 128, "XYZ-600 ");
-  if (defect == "unknown_version_320") {
-    vorltest::Put(b, 128, "BHC-99  ");
-    vorltest::Put(b, 260, "V3.20");
-  }
-  if (defect == "family_name_version_100") {
-    vorltest::Put(b, 128, "BHC-99  ");
-    vorltest::Put(b, 260, "V1.00");
-  }
-  if (defect == "bad_format_letter") vorltest::Put(b, 50, "Z");
-  if (defect == "zero_counts_per_line") vorltest::Put(b, 47, "000");
-  if (defect == "count_length_below_0_01") vorltest::Put(b, 51, "0.00");
-  if (defect == "negative_counts_per_line") vorltest::Put(b, 47, "-02");
-  return b;
-}
-
-class VorlFileBroken : public VorlFileTest, public ::testing::WithParamInterface<BrokenCase> {};
-
-TEST_P(VorlFileBroken, IsRefusedWithTheRightError) {
-  const BrokenCase& c = GetParam();
-  const std::string path = Write(std::string(c.name) + ".vorlx", BrokenHeader(c.name), vorltest::Records(4, 1084, 50));
-  CVorlFile file;
-  EXPECT_FALSE(file.Open(path));
-  EXPECT_EQ(file.ErrorCode(), c.errorCode);
-  EXPECT_EQ(file.Failure(), c.failure);
-  EXPECT_FALSE(file.IsOpen());
-  EXPECT_FALSE(file.FailureText().empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Defects, VorlFileBroken,
-    ::testing::Values(BrokenCase{"empty", 1, VorlOpenFailure::NotRecognised},
-                      BrokenCase{"header_shifted_by_one_byte", 1, VorlOpenFailure::NotRecognised},
-                      BrokenCase{"zero_filled_header", 1, VorlOpenFailure::NotRecognised},
-                      BrokenCase{"foreign_model_name", 1, VorlOpenFailure::NotRecognised},
-                      BrokenCase{"unknown_version_320", 1, VorlOpenFailure::NotRecognised},
-                      BrokenCase{"family_name_version_100", 1, VorlOpenFailure::NotRecognised},
-                      BrokenCase{"bad_format_letter", 1, VorlOpenFailure::NotRecognised},
-                      BrokenCase{"zero_counts_per_line", 1, VorlOpenFailure::ZeroStep},
-                      BrokenCase{"count_length_below_0_01", 1, VorlOpenFailure::ZeroStep},
-                      BrokenCase{"negative_counts_per_line", 1, VorlOpenFailure::ZeroStep}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(VorlFileTest, ShortFilesAreTooShortNotUnrecognised) {
-  // Header cut short with nothing after it: fewer than 512 bytes in all.
-  const auto path = m_dir.Path() / "short.vorlx";
-  Block b = vorltest::Header600();
-  b.resize(100);
-  vorltest::WriteFile(path, b);
-  CVorlFile file;
-  EXPECT_FALSE(file.Open(path.string()));
-  EXPECT_EQ(file.ErrorCode(), 1);
-  EXPECT_EQ(file.Failure(), VorlOpenFailure::TooShort);
-}
-
 TEST_F(VorlFileTest, WhatIsNotAFileCannotBeOpened) {
   CVorlFile file;
   EXPECT_FALSE(file.Open(m_dir.Path().string()));
@@ -217,36 +159,6 @@ TEST_F(VorlFileTest, WhatIsNotAFileCannotBeOpened) {
   EXPECT_FALSE(file.Open((m_dir.Path() / "none" / "x.vorlx").string()));
   EXPECT_EQ(file.Failure(), VorlOpenFailure::CannotOpen);
   EXPECT_EQ(file.ErrorCode(), 0);
-}
-
-TEST_F(VorlFileTest, OneByteShortOfARecordHasNone) {
-  const std::string path = Write("1085.vorlx", vorltest::Header600(), {}, 573);
-  CVorlFile file;
-  ASSERT_TRUE(file.Open(path));
-  EXPECT_EQ(file.FileSize(), 1085);
-  EXPECT_EQ(file.StoredRecords(), 0);
-  EXPECT_EQ(file.UsableLines(), 0);
-  EXPECT_EQ(file.TrailingBytes(), 573);
-}
-
-TEST_F(VorlFileTest, LegacyFileOpens) {
-  const std::string path = Write("old.vorlx", vorltest::LegacyHeader('C'), vorltest::Records(20, 1084, 50));
-  CVorlFile file;
-  ASSERT_TRUE(file.Open(path));
-  EXPECT_EQ(file.Header().m_formatVersion, 200);
-  EXPECT_EQ(file.StartUm(), 12500000);
-  EXPECT_EQ(file.UsableLines(), 20);
-  EXPECT_EQ(file.DirectionSign(), 1);
-}
-
-TEST_F(VorlFileTest, HugeDepthsSaturateInsteadOfOverflowing) {
-  Block header = vorltest::Header600();
-  vorltest::Put(header, 87, "+9e99    ");
-  const std::string path = Write("h.vorlx", header, vorltest::Records(10, 1084, 50));
-  CVorlFile file;
-  ASSERT_TRUE(file.Open(path));
-  EXPECT_EQ(file.StartUm(), 2147483647);
-  EXPECT_EQ(file.LastUm(), 2147483647);
 }
 
 }  // namespace

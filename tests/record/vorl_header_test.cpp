@@ -23,7 +23,8 @@ std::string Field(const VorlHeaderBlock& b, std::size_t offset, std::size_t leng
 
 CVorlHeader Parsed(const Block& bytes, std::int64_t fileSize = 512) {
   CVorlHeader header;
-  EXPECT_EQ(header.Parse(ToBlock(bytes), fileSize), 1);
+  const VorlHeaderError error = header.Parse(ToBlock(bytes), fileSize);
+  EXPECT_TRUE(error.Ok()) << error.Text();
   return header;
 }
 
@@ -35,6 +36,12 @@ void SetDate(CVorlHeader& h) {
   h.m_minute = 45;
   h.m_second = 9;
 }
+
+// Stamp and marker of 2024/05/17 13:45:09, worked out by hand: day number
+// 44 x 372 + 4 x 31 + 16 = 16508, seconds 49509; marker index 0x80 & 63 = 0.
+constexpr std::uint32_t kStamp20240517134509 = 0x80F8C165;
+constexpr VorlMarker kMarker20240517134509 = {0x85, 0xD2, 0xAE, 0x5D, 0x31, 0x8B, 0x56, 0xFC, 0x9A, 0x38, 0x6E, 0xDE,
+                                              0xBD, 0x51, 0xF5, 0xE3, 0xB0, 0x5F, 0xFE, 0x97, 0xE9, 0x65, 0xB6};
 
 TEST(VorlHeader, DefaultsAreTheOnesNewRunsStartFrom) {
   CVorlHeader h;
@@ -69,6 +76,22 @@ TEST(VorlHeader, BuildMatchesTheLayoutByteForByte) {
     EXPECT_EQ(h.RawBlock()[i], expected[i]) << "byte " << i;
 }
 
+// The same with the stamp and marker a run sets up from its date.
+TEST(VorlHeader, BuildPutsStampAndMarkerWhereTheLayoutHasThem) {
+  CVorlHeader h;
+  SetDate(h);
+  h.m_startDepthM = 1.0;
+  h.StampFromDateTime();
+  EXPECT_EQ(h.m_stamp, kStamp20240517134509);
+  h.Build();
+  Block bytes = vorltest::Header600();
+  std::copy(kMarker20240517134509.begin(), kMarker20240517134509.end(), bytes.begin() + 233);
+  vorltest::Put(bytes, 256, "\x80\xF8\xC1\x65");
+  const VorlHeaderBlock expected = ToBlock(bytes);
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(h.RawBlock()[i], expected[i]) << "byte " << i;
+}
+
 TEST(VorlHeader, WrittenHeaderReadsBack) {
   CVorlHeader h;
   SetDate(h);
@@ -98,7 +121,7 @@ TEST(VorlHeader, WrittenHeaderReadsBack) {
   EXPECT_EQ(b[159], 0);
 
   CVorlHeader r;
-  ASSERT_EQ(r.Parse(b, 512), 1);
+  ASSERT_TRUE(r.Parse(b, 512).Ok());
   EXPECT_EQ(r.m_formatVersion, 600);
   EXPECT_FALSE(r.m_utf16);
   EXPECT_DOUBLE_EQ(r.m_startDepthM, -2.345);
@@ -119,6 +142,32 @@ TEST(VorlHeader, WrittenHeaderReadsBack) {
   EXPECT_EQ(r.m_marker, h.m_marker);
 }
 
+// What the writer does not write stays 0x00 whatever was read into it; the
+// option fields appear only with an option code.
+TEST(VorlHeader, FieldsTheWriterLeavesOutStayZero) {
+  Block b = vorltest::Header600();
+  vorltest::Put(b, 68, " 45");        // legacy hole diameter
+  vorltest::Put(b, 80, "123");        // unused integer
+  vorltest::Put(b, 83, "9.99");       // unused decimal
+  vorltest::Put(b, 96, "+0001.500");  // end depth
+  vorltest::Put(b, 136, "X1+001-002+003");
+  CVorlHeader r = Parsed(b);
+  EXPECT_EQ(r.m_legacyHoleDiameter, 45);
+  EXPECT_EQ(r.m_unusedInteger, 123);
+  EXPECT_DOUBLE_EQ(r.m_unusedDecimal, 9.99);
+  EXPECT_EQ(r.m_optionCode, "X1");
+  EXPECT_EQ(r.m_optionValues, (std::array<int, 3>{1, -2, 3}));
+  r.Build();
+  EXPECT_EQ(Field(r.RawBlock(), 136, 14), "X1+001-002+003");
+  EXPECT_EQ(Field(r.RawBlock(), 68, 3), std::string(3, '\0'));
+  EXPECT_EQ(Field(r.RawBlock(), 80, 7), std::string(7, '\0'));
+  EXPECT_EQ(Field(r.RawBlock(), 96, 9), std::string(9, '\0'));
+
+  r.m_optionCode.clear();
+  r.Build();
+  EXPECT_EQ(Field(r.RawBlock(), 136, 14), std::string(14, '\0'));
+}
+
 TEST(VorlHeader, JobNameOf96BytesFillsItsFieldWithoutTerminator) {
   for (const std::string& job : {std::string(96, 'J'), [] {
          std::string s;
@@ -132,7 +181,7 @@ TEST(VorlHeader, JobNameOf96BytesFillsItsFieldWithoutTerminator) {
     EXPECT_NE(h.RawBlock()[272 + 95], 0);
     EXPECT_EQ(h.RawBlock()[368], 0);  // the reserved bytes after it stay untouched
     CVorlHeader r;
-    ASSERT_EQ(r.Parse(h.RawBlock(), 512), 1);
+    ASSERT_TRUE(r.Parse(h.RawBlock(), 512).Ok());
     EXPECT_EQ(r.m_jobName.Utf8(), job);
   }
 }
@@ -244,7 +293,7 @@ TEST_P(VorlHeaderVersion, IsDetectedFromModelNameAndVersionText) {
   VorlHeaderBlock block = ToBlock(b);
   EXPECT_EQ(CVorlHeader::DetectVersion(block), c.expected);
   CVorlHeader h;
-  EXPECT_EQ(h.Parse(block, 512), c.expected != 0 ? 1 : 0);
+  EXPECT_EQ(h.Parse(block, 512).Ok(), c.expected != 0);
   if (c.expected != 0) {
     EXPECT_EQ(h.m_formatVersion, c.expected);
   }
@@ -284,8 +333,8 @@ TEST(VorlHeader, LegacyHeaderTakesItsOldFields) {
   EXPECT_EQ(r.m_month, 5);
   EXPECT_EQ(r.m_day, 17);
   EXPECT_EQ(r.m_minute, 45);
-  EXPECT_EQ(r.m_stamp, VorlHeaderStamp(2024, 5, 17, 13, 45, 9));
-  EXPECT_EQ(r.m_marker, VorlHeaderMarker(r.m_stamp));
+  EXPECT_EQ(r.m_stamp, kStamp20240517134509);
+  EXPECT_EQ(r.m_marker, kMarker20240517134509);
   EXPECT_EQ(r.m_recordCount, 3);
   EXPECT_EQ(r.m_recordSize, 1084);
 
@@ -344,44 +393,6 @@ TEST(VorlHeader, DsLetterReadsAsDOrS) {
   EXPECT_EQ(Parsed(b).m_dsLetter, 'D');
 }
 
-struct DerivedCase {
-  const char* pixels;
-  const char* counts;
-  const char* countLength;
-  std::int64_t fileSize;
-  int recordSize, step, records, usable;
-};
-
-void PrintTo(const DerivedCase& c, std::ostream* os) {
-  *os << c.pixels << " px, " << c.counts << " x " << c.countLength << " mm, " << c.fileSize << " bytes";
-}
-
-class VorlHeaderDerived : public ::testing::TestWithParam<DerivedCase> {};
-
-TEST_P(VorlHeaderDerived, RecordSizeStepAndUsableLines) {
-  const DerivedCase& c = GetParam();
-  Block b = vorltest::Header600();
-  vorltest::Put(b, 108, c.pixels);
-  vorltest::Put(b, 47, c.counts);
-  vorltest::Put(b, 51, c.countLength);
-  CVorlHeader r = Parsed(b, c.fileSize);
-  EXPECT_EQ(r.m_recordSize, c.recordSize);
-  EXPECT_EQ(r.m_step001mm, c.step);
-  EXPECT_EQ(r.m_recordCount, c.records);
-  EXPECT_EQ(r.m_usableLines, c.usable);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, VorlHeaderDerived,
-    ::testing::Values(DerivedCase{"0360", "002", "0.25", 512 + 1000 * 1084, 1084, 50, 1000, 1000},
-                      DerivedCase{"0720", "001", "0.25", 512 + 3 * 2164, 2164, 25, 3, 0},
-                      DerivedCase{"0720", "001", "0.25", 512 + 4 * 2164 + 100, 2164, 25, 4, 4},
-                      DerivedCase{"0360", "002", "0.25", 1085, 1084, 50, 0, 0},
-                      DerivedCase{"0360", "002", "0.25", 512, 1084, 50, 0, 0},
-                      DerivedCase{"0360", "003", "0.33", 512 + 7 * 1084, 1084, 99, 7, 6},
-                      DerivedCase{"0360", "000", "0.25", 512 + 7 * 1084, 1084, 0, 7, 0},
-                      DerivedCase{"0360", "002", "0.00", 512 + 7 * 1084, 1084, 0, 7, 0}));
-
 TEST(VorlStamp, SecondsBelowAndDayNumberAbove) {
   const std::uint32_t stamp = VorlHeaderStamp(1980, 1, 1, 23, 59, 59);
   EXPECT_EQ(stamp, 86399u);
@@ -390,14 +401,12 @@ TEST(VorlStamp, SecondsBelowAndDayNumberAbove) {
 }
 
 TEST(VorlStamp, MarkerStartsInTheTableAtTheStampsTopBits) {
-  const VorlMarker a = VorlHeaderMarker(0);
-  const VorlMarker b = VorlHeaderMarker(1u << 24);  // one table entry further
-  const VorlMarker c = VorlHeaderMarker(64u << 24); // wraps back to index 0
-  EXPECT_EQ(a, c);
-  EXPECT_NE(a, b);
-  // Text "KARVO BOREHOLE IMAGE 06" plus table entry: byte 0 of index 0 is 'K' + 0x3A.
-  EXPECT_EQ(a[0], static_cast<std::uint8_t>('K' + 0x3A));
-  EXPECT_EQ(b[0], static_cast<std::uint8_t>('K' + 0x91));
+  EXPECT_EQ(VorlHeaderMarker(kStamp20240517134509), kMarker20240517134509);
+  // Starting at the last entry, 0x3F, the next byte wraps to the first, 0x3A: 'K' + 0x3F, 'A' + 0x3A, ...
+  const VorlMarker last = {0x8A, 0x7B, 0xE3, 0xB2, 0x56, 0x02, 0xAD, 0x63, 0xFF, 0x8D, 0x3B, 0x75,
+                           0xDB, 0xB6, 0x2C, 0x1E, 0xE7, 0xA4, 0x65, 0xFC, 0x72, 0xF9, 0x6B};
+  EXPECT_EQ(VorlHeaderMarker(63u << 24), last);
+  EXPECT_EQ(VorlHeaderMarker(127u << 24), last);  // only the low 6 bits pick the entry
 }
 
 }  // namespace

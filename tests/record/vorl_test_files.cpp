@@ -83,13 +83,15 @@ Block Records(int records, int recordSize, std::int32_t step) {
   return data;
 }
 
-void WriteFile(const std::filesystem::path& path, const Block& header, const Block& data,
+bool WriteFile(const std::filesystem::path& path, const Block& header, const Block& data,
                std::size_t extraBytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
   out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
   const std::string extra(extraBytes, '\x5A');
   out.write(extra.data(), static_cast<std::streamsize>(extra.size()));
+  out.close();
+  return !out.fail();
 }
 
 }  // namespace vorltest

@@ -30,8 +30,8 @@ Block LegacyHeader(char formatLetter);
 Block Records(int records, int recordSize, std::int32_t step);
 void PutTag(Block& data, std::size_t offset, std::int32_t tag);
 
-// Writes header + data (+ extra bytes) to `path`.
-void WriteFile(const std::filesystem::path& path, const Block& header, const Block& data = {},
+// Writes header + data (+ extra bytes) to `path`; false when not all of it arrived.
+bool WriteFile(const std::filesystem::path& path, const Block& header, const Block& data = {},
                std::size_t extraBytes = 0);
 
 }  // namespace vorltest

@@ -6,6 +6,7 @@
 #include "command.h"
 #include "json_line.h"
 #include "support/temp_dir.h"
+#include "vorl_broken_files.h"
 #include "vorl_test_files.h"
 
 namespace {
@@ -149,6 +150,24 @@ TEST_F(VorlxTest, CheckExitCodes) {
   run = Vorlx({"check", cut, missing});
   EXPECT_EQ(run.code, 2);
   EXPECT_NE(run.err.find("vorlx: " + missing + ": "), std::string::npos);
+}
+
+// Each broken file of the corpus: a finding on stdout that names the defect
+// (for a header, the field), exit 1; info refuses the refused ones with the same text.
+TEST_F(VorlxTest, CheckNamesWhatIsWrongWithEachBrokenFile) {
+  for (const vorltest::BrokenFile& broken : vorltest::BrokenFiles()) {
+    SCOPED_TRACE(broken.name);
+    const std::string path = Write(std::string(broken.name) + ".vorlx", broken.bytes);
+    const VorlxRunResult check = Vorlx({"check", path});
+    EXPECT_EQ(check.code, 1);
+    EXPECT_EQ(check.err, "");
+    EXPECT_NE(check.out.find(path + ": " + broken.finding), std::string::npos) << check.out;
+    if (broken.failure == VorlOpenFailure::None) continue;
+    const VorlxRunResult info = Vorlx({"info", path});
+    EXPECT_EQ(info.code, 2);
+    EXPECT_EQ(info.out, "");
+    EXPECT_NE(info.err.find("vorlx: " + path + ": " + broken.finding), std::string::npos) << info.err;
+  }
 }
 
 TEST(Vorlx, HelpAndUsage) {

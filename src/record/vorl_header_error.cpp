@@ -38,14 +38,14 @@ const char* WhyNotRecognised(EVorlField field) {
 
 VorlHeaderError VorlHeaderError::For(EVorlHeaderFault fault, EVorlField field, const VorlHeaderBlock& block,
                                      std::int64_t value) {
-  const VorlFieldSpec& spec = VorlHeaderField(field);
-  return {fault, field, Shown(fieldtext::Trimmed(block.data() + spec.offset, spec.width)), value};
+  const VorlFieldLayout& layout = VorlHeaderField(field);
+  return {fault, field, Shown(fieldtext::Trimmed(block.data() + layout.offset, layout.width)), value};
 }
 
 std::string VorlHeaderError::Text() const {
-  const VorlFieldSpec& spec = VorlHeaderField(field);
+  const VorlFieldLayout& layout = VorlHeaderField(field);
   const std::string where =
-      std::string(spec.name) + " \"" + found + "\" at byte " + std::to_string(spec.offset);
+      std::string(layout.name) + " \"" + found + "\" at byte " + std::to_string(layout.offset);
   switch (fault) {
     case EVorlHeaderFault::None:
       return "no error";

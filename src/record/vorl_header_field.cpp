@@ -45,7 +45,7 @@ using Member = std::variant<std::monostate, int CVorlHeader::*, double CVorlHead
                             std::array<int, 3> CVorlHeader::*, std::array<std::string, 32> CVorlHeader::*>;
 
 struct FieldRow {
-  VorlFieldSpec spec;
+  VorlFieldLayout layout;
   EFormat format;
   Member member;
   EWrite write = EWrite::Member;
@@ -58,26 +58,26 @@ struct FieldRow {
 
 constexpr std::uint16_t kAll = 100, kLast = 999;
 
-constexpr VorlFieldSpec Spec(EVorlField id, const char* name, std::uint16_t offset, std::uint16_t width,
+constexpr VorlFieldLayout Layout(EVorlField id, const char* name, std::uint16_t offset, std::uint16_t width,
                              std::uint16_t from = kAll, std::uint16_t to = kLast, std::uint16_t count = 1) {
   return {id, name, offset, width, count, from, to};
 }
 
-constexpr FieldRow Integer(VorlFieldSpec spec, Member member, const char* format, EWrite write = EWrite::Member) {
-  return {spec, EFormat::Integer, member, write, format};
+constexpr FieldRow Integer(VorlFieldLayout layout, Member member, const char* format, EWrite write = EWrite::Member) {
+  return {layout, EFormat::Integer, member, write, format};
 }
 
-constexpr FieldRow Decimal(VorlFieldSpec spec, Member member, int precision, bool plusSign, bool zeroPad,
+constexpr FieldRow Decimal(VorlFieldLayout layout, Member member, int precision, bool plusSign, bool zeroPad,
                  EWrite write = EWrite::Member) {
-  return {spec, EFormat::Decimal, member, write, nullptr, precision, plusSign, zeroPad};
+  return {layout, EFormat::Decimal, member, write, nullptr, precision, plusSign, zeroPad};
 }
 
-constexpr FieldRow Plain(VorlFieldSpec spec, EFormat format, Member member, EWrite write = EWrite::Member) {
-  return {spec, format, member, write};
+constexpr FieldRow Plain(VorlFieldLayout layout, EFormat format, Member member, EWrite write = EWrite::Member) {
+  return {layout, format, member, write};
 }
 
-constexpr FieldRow Constant(VorlFieldSpec spec, EFormat format, Member member, std::string_view constant) {
-  FieldRow row{spec, format, member, EWrite::Constant};
+constexpr FieldRow Constant(VorlFieldLayout layout, EFormat format, Member member, std::string_view constant) {
+  FieldRow row{layout, format, member, EWrite::Constant};
   row.constant = constant;
   return row;
 }
@@ -88,53 +88,53 @@ using F = EVorlField;
 // The header layout. Not listed: 96..104 (end depth, neither written nor
 // read), 125..127, 157, 192..212, 265..271, 368..383 (reserved).
 constexpr FieldRow kRows[] = {
-    Plain(Spec(F::RunDateShort, "run date", 0, 8, kAll, 599), EFormat::ShortDate, {}),
-    Plain(Spec(F::RunTime, "run time", 8, 8), EFormat::Time, {}),
-    Plain(Spec(F::ShortJobName, "short job name", 16, 10), EFormat::SpacedText, &H::m_shortJob),
-    Plain(Spec(F::ShortHoleNumber, "short hole number", 26, 8), EFormat::SpacedText, &H::m_shortHole),
-    Constant(Spec(F::LegacyRotationAngle, "legacy rotation angle", 34, 5), EFormat::DigitValues,
+    Plain(Layout(F::RunDateShort, "run date", 0, 8, kAll, 599), EFormat::ShortDate, {}),
+    Plain(Layout(F::RunTime, "run time", 8, 8), EFormat::Time, {}),
+    Plain(Layout(F::ShortJobName, "short job name", 16, 10), EFormat::SpacedText, &H::m_shortJob),
+    Plain(Layout(F::ShortHoleNumber, "short hole number", 26, 8), EFormat::SpacedText, &H::m_shortHole),
+    Constant(Layout(F::LegacyRotationAngle, "legacy rotation angle", 34, 5), EFormat::DigitValues,
              &H::m_legacyRotation, "+\0\0.\0"sv),
-    Constant(Spec(F::LegacyStartDepth, "legacy start depth", 39, 8), EFormat::Decimal, &H::m_legacyStartDepth,
+    Constant(Layout(F::LegacyStartDepth, "legacy start depth", 39, 8), EFormat::Decimal, &H::m_legacyStartDepth,
              "0000.000"sv),
-    Integer(Spec(F::CountsPerLine, "encoder counts per line", 47, 3), &H::m_countsPerLine, "%03d"),
-    Plain(Spec(F::FormatLetter, "format letter", 50, 1), EFormat::Letter, &H::m_formatLetter),
-    Decimal(Spec(F::CountLength, "encoder count length", 51, 4), &H::m_countLengthMm, 2, false, false),
-    Plain(Spec(F::Direction, "run direction", 55, 1), EFormat::Letter, &H::m_direction),
-    Plain(Spec(F::ModeLetter, "mode letter", 56, 1), EFormat::Letter, &H::m_modeLetter),
-    Plain(Spec(F::OperatorName, "operator name", 57, 10), EFormat::CodedText, &H::m_operatorName),
-    Plain(Spec(F::FixedLetter, "fixed letter", 67, 1), EFormat::Letter, &H::m_fixedLetter),
-    Integer(Spec(F::LegacyHoleDiameter, "legacy hole diameter", 68, 3), &H::m_legacyHoleDiameter, nullptr,
+    Integer(Layout(F::CountsPerLine, "encoder counts per line", 47, 3), &H::m_countsPerLine, "%03d"),
+    Plain(Layout(F::FormatLetter, "format letter", 50, 1), EFormat::Letter, &H::m_formatLetter),
+    Decimal(Layout(F::CountLength, "encoder count length", 51, 4), &H::m_countLengthMm, 2, false, false),
+    Plain(Layout(F::Direction, "run direction", 55, 1), EFormat::Letter, &H::m_direction),
+    Plain(Layout(F::ModeLetter, "mode letter", 56, 1), EFormat::Letter, &H::m_modeLetter),
+    Plain(Layout(F::OperatorName, "operator name", 57, 10), EFormat::CodedText, &H::m_operatorName),
+    Plain(Layout(F::FixedLetter, "fixed letter", 67, 1), EFormat::Letter, &H::m_fixedLetter),
+    Integer(Layout(F::LegacyHoleDiameter, "legacy hole diameter", 68, 3), &H::m_legacyHoleDiameter, nullptr,
             EWrite::Never),
-    Integer(Spec(F::ValueAInteger, "value A (integer)", 71, 3, kAll, 599), &H::m_valueA, "%03d"),
-    Integer(Spec(F::ReferenceAngleInteger, "reference angle (integer)", 74, 3, kAll, 599), &H::m_referenceAngle,
+    Integer(Layout(F::ValueAInteger, "value A (integer)", 71, 3, kAll, 599), &H::m_valueA, "%03d"),
+    Integer(Layout(F::ReferenceAngleInteger, "reference angle (integer)", 74, 3, kAll, 599), &H::m_referenceAngle,
             "%+03d"),
-    Integer(Spec(F::SpareThreeDigits, "spare number", 77, 3), &H::m_spareThreeDigits, "%03d"),
-    Integer(Spec(F::UnusedInteger, "unused integer", 80, 3), &H::m_unusedInteger, nullptr, EWrite::Never),
-    Decimal(Spec(F::UnusedDecimal, "unused decimal", 83, 4), &H::m_unusedDecimal, 0, false, false, EWrite::Never),
-    Decimal(Spec(F::StartDepth, "start depth", 87, 9), &H::m_startDepthM, 3, true, true),
-    Integer(Spec(F::SpareTwoDigits, "spare short number", 105, 2), &H::m_spareTwoDigits, "%02d"),
-    Integer(Spec(F::BytesPerPixel, "bytes per pixel", 107, 1), &H::m_bytesPerPixel, "%d"),
-    Integer(Spec(F::PixelsPerLine, "pixels per line", 108, 4), &H::m_pixelsPerLine, "%04d"),
-    Plain(Spec(F::PixelOrder, "pixel byte order", 112, 3), EFormat::Text, &H::m_pixelOrder),
-    Decimal(Spec(F::RotationAngle, "rotation angle", 115, 5), &H::m_rotationAngle, 1, true, true),
-    Decimal(Spec(F::SpareAngle, "spare angle", 120, 5), &H::m_spareAngle, 1, true, true),
-    Constant(Spec(F::ModelName, "model name", 128, 8), EFormat::Bytes, &H::m_modelName,
+    Integer(Layout(F::SpareThreeDigits, "spare number", 77, 3), &H::m_spareThreeDigits, "%03d"),
+    Integer(Layout(F::UnusedInteger, "unused integer", 80, 3), &H::m_unusedInteger, nullptr, EWrite::Never),
+    Decimal(Layout(F::UnusedDecimal, "unused decimal", 83, 4), &H::m_unusedDecimal, 0, false, false, EWrite::Never),
+    Decimal(Layout(F::StartDepth, "start depth", 87, 9), &H::m_startDepthM, 3, true, true),
+    Integer(Layout(F::SpareTwoDigits, "spare short number", 105, 2), &H::m_spareTwoDigits, "%02d"),
+    Integer(Layout(F::BytesPerPixel, "bytes per pixel", 107, 1), &H::m_bytesPerPixel, "%d"),
+    Integer(Layout(F::PixelsPerLine, "pixels per line", 108, 4), &H::m_pixelsPerLine, "%04d"),
+    Plain(Layout(F::PixelOrder, "pixel byte order", 112, 3), EFormat::Text, &H::m_pixelOrder),
+    Decimal(Layout(F::RotationAngle, "rotation angle", 115, 5), &H::m_rotationAngle, 1, true, true),
+    Decimal(Layout(F::SpareAngle, "spare angle", 120, 5), &H::m_spareAngle, 1, true, true),
+    Constant(Layout(F::ModelName, "model name", 128, 8), EFormat::Bytes, &H::m_modelName,
              CVorlHeader::kWriterModelName),
-    Plain(Spec(F::OptionCode, "option code", 136, 2), EFormat::Text, &H::m_optionCode, EWrite::WithOptionCode),
-    Integer(Spec(F::OptionValues, "option values", 138, 4, kAll, kLast, 3), &H::m_optionValues, "%+04d",
+    Plain(Layout(F::OptionCode, "option code", 136, 2), EFormat::Text, &H::m_optionCode, EWrite::WithOptionCode),
+    Integer(Layout(F::OptionValues, "option values", 138, 4, kAll, kLast, 3), &H::m_optionValues, "%+04d",
             EWrite::WithOptionCode),
-    Decimal(Spec(F::HoleDiameter, "hole diameter", 150, 6), &H::m_holeDiameterMm, 2, false, true),
-    Plain(Spec(F::DsLetter, "D/S letter", 156, 1), EFormat::DsLetter, &H::m_dsLetter),
-    Plain(Spec(F::EncodingMark, "text encoding mark", 158, 2, 600), EFormat::EncodingMark, {}),
-    Plain(Spec(F::HoleNumber, "hole number", 160, 32), EFormat::CodedText, &H::m_holeNumber),
-    Plain(Spec(F::RunDate, "run date", 213, 10, 600), EFormat::FullDate, {}),
-    Decimal(Spec(F::ValueA, "value A", 223, 5, 600), &H::m_valueA, 1, false, true),
-    Decimal(Spec(F::ReferenceAngle, "reference angle", 228, 5, 600), &H::m_referenceAngle, 1, true, true),
-    Plain(Spec(F::Marker, "header marker", 233, 23), EFormat::Bytes, &H::m_marker),
-    Plain(Spec(F::Stamp, "header stamp", 256, 4), EFormat::BigEndian32, &H::m_stamp),
-    Constant(Spec(F::VersionText, "version text", 260, 5), EFormat::Text, &H::m_versionText, "V6.00"sv),
-    Plain(Spec(F::JobName, "job name", 272, 96), EFormat::CodedText, &H::m_jobName),
-    Plain(Spec(F::ShortFields, "short fields", 384, 4, kAll, kLast, 32), EFormat::Text, &H::m_shortFields),
+    Decimal(Layout(F::HoleDiameter, "hole diameter", 150, 6), &H::m_holeDiameterMm, 2, false, true),
+    Plain(Layout(F::DsLetter, "D/S letter", 156, 1), EFormat::DsLetter, &H::m_dsLetter),
+    Plain(Layout(F::EncodingMark, "text encoding mark", 158, 2, 600), EFormat::EncodingMark, {}),
+    Plain(Layout(F::HoleNumber, "hole number", 160, 32), EFormat::CodedText, &H::m_holeNumber),
+    Plain(Layout(F::RunDate, "run date", 213, 10, 600), EFormat::FullDate, {}),
+    Decimal(Layout(F::ValueA, "value A", 223, 5, 600), &H::m_valueA, 1, false, true),
+    Decimal(Layout(F::ReferenceAngle, "reference angle", 228, 5, 600), &H::m_referenceAngle, 1, true, true),
+    Plain(Layout(F::Marker, "header marker", 233, 23), EFormat::Bytes, &H::m_marker),
+    Plain(Layout(F::Stamp, "header stamp", 256, 4), EFormat::BigEndian32, &H::m_stamp),
+    Constant(Layout(F::VersionText, "version text", 260, 5), EFormat::Text, &H::m_versionText, "V6.00"sv),
+    Plain(Layout(F::JobName, "job name", 272, 96), EFormat::CodedText, &H::m_jobName),
+    Plain(Layout(F::ShortFields, "short fields", 384, 4, kAll, kLast, 32), EFormat::Text, &H::m_shortFields),
 };
 
 constexpr std::size_t kFieldCount = static_cast<std::size_t>(F::ShortFields) + 1;
@@ -145,20 +145,20 @@ constexpr std::size_t kFieldCount = static_cast<std::size_t>(F::ShortFields) + 1
 constexpr bool RowsInOrder() {
   if (std::size(kRows) != kFieldCount) return false;
   for (std::size_t i = 0; i < kFieldCount; ++i) {
-    if (kRows[i].spec.id != static_cast<F>(i)) return false;
-    if (i + 1 < kFieldCount && kRows[i].spec.End() > kRows[i + 1].spec.offset) return false;
+    if (kRows[i].layout.id != static_cast<F>(i)) return false;
+    if (i + 1 < kFieldCount && kRows[i].layout.End() > kRows[i + 1].layout.offset) return false;
   }
-  return kRows[kFieldCount - 1].spec.End() <= kVorlHeaderSize;
+  return kRows[kFieldCount - 1].layout.End() <= kVorlHeaderSize;
 }
 static_assert(RowsInOrder(), "the layout table lists every field once, in offset order, without overlaps");
 
-constexpr std::array<VorlFieldSpec, kFieldCount> MakeSpecs() {
-  std::array<VorlFieldSpec, kFieldCount> out{};
-  for (std::size_t i = 0; i < kFieldCount; ++i) out[i] = kRows[i].spec;
+constexpr std::array<VorlFieldLayout, kFieldCount> MakeLayouts() {
+  std::array<VorlFieldLayout, kFieldCount> out{};
+  for (std::size_t i = 0; i < kFieldCount; ++i) out[i] = kRows[i].layout;
   return out;
 }
 
-constexpr std::array<VorlFieldSpec, kFieldCount> kSpecs = MakeSpecs();
+constexpr std::array<VorlFieldLayout, kFieldCount> kLayouts = MakeLayouts();
 
 // Integer fields may hold a double member (value A, reference angle): written truncated.
 std::int64_t NumberOf(const CVorlHeader& h, const Member& member, std::size_t entry) {
@@ -226,7 +226,7 @@ void ReadTextField(const std::uint8_t* field, std::size_t width, bool utf16, CCn
 int IntAt(const std::uint8_t* field, std::size_t width) { return ParseInteger(Trimmed(field, width)); }
 
 void WriteEntry(const FieldRow& row, const CVorlHeader& h, std::uint8_t* field, std::size_t entry) {
-  const std::size_t width = row.spec.width;
+  const std::size_t width = row.layout.width;
   switch (row.format) {
     case EFormat::Integer: {
       char text[32];
@@ -283,7 +283,7 @@ void WriteEntry(const FieldRow& row, const CVorlHeader& h, std::uint8_t* field, 
 }
 
 void ReadEntry(const FieldRow& row, const std::uint8_t* field, std::size_t entry, CVorlHeader& h) {
-  const std::size_t width = row.spec.width;
+  const std::size_t width = row.layout.width;
   switch (row.format) {
     case EFormat::Integer:
       SetNumber(h, row.member, entry, IntAt(field, width));
@@ -348,18 +348,18 @@ void ReadEntry(const FieldRow& row, const std::uint8_t* field, std::size_t entry
 
 }  // namespace
 
-std::span<const VorlFieldSpec> VorlHeaderFields() { return kSpecs; }
+std::span<const VorlFieldLayout> VorlHeaderFields() { return kLayouts; }
 
-const VorlFieldSpec& VorlHeaderField(EVorlField id) { return kSpecs[static_cast<std::size_t>(id)]; }
+const VorlFieldLayout& VorlHeaderField(EVorlField id) { return kLayouts[static_cast<std::size_t>(id)]; }
 
 void BuildVorlHeaderFields(const CVorlHeader& h, VorlHeaderBlock& block) {
   for (const FieldRow& row : kRows) {
-    std::uint8_t* field = block.data() + row.spec.offset;
+    std::uint8_t* field = block.data() + row.layout.offset;
     switch (row.write) {
       case EWrite::Never:
         continue;
       case EWrite::Constant:
-        std::memcpy(field, row.constant.data(), std::min<std::size_t>(row.constant.size(), row.spec.width));
+        std::memcpy(field, row.constant.data(), std::min<std::size_t>(row.constant.size(), row.layout.width));
         continue;
       case EWrite::WithOptionCode:
         if (h.m_optionCode.empty()) continue;
@@ -367,17 +367,17 @@ void BuildVorlHeaderFields(const CVorlHeader& h, VorlHeaderBlock& block) {
       case EWrite::Member:
         break;
     }
-    for (std::size_t entry = 0; entry < row.spec.count; ++entry)
-      WriteEntry(row, h, field + entry * row.spec.width, entry);
+    for (std::size_t entry = 0; entry < row.layout.count; ++entry)
+      WriteEntry(row, h, field + entry * row.layout.width, entry);
   }
 }
 
 void ParseVorlHeaderFields(const VorlHeaderBlock& block, int version, CVorlHeader& h) {
-  const VorlFieldSpec& mark = VorlHeaderField(F::EncodingMark);
+  const VorlFieldLayout& mark = VorlHeaderField(F::EncodingMark);
   h.m_utf16 = mark.ReadIn(version) && block[mark.offset] == 0xFF && block[mark.offset + 1] == 0xFE;
   for (const FieldRow& row : kRows) {
-    if (!row.spec.ReadIn(version)) continue;
-    for (std::size_t entry = 0; entry < row.spec.count; ++entry)
-      ReadEntry(row, block.data() + row.spec.offset + entry * row.spec.width, entry, h);
+    if (!row.layout.ReadIn(version)) continue;
+    for (std::size_t entry = 0; entry < row.layout.count; ++entry)
+      ReadEntry(row, block.data() + row.layout.offset + entry * row.layout.width, entry, h);
   }
 }

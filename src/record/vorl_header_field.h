@@ -53,7 +53,7 @@ enum class EVorlField : std::uint8_t {
   ShortFields,            // 32 fields side by side
 };
 
-struct VorlFieldSpec {
+struct VorlFieldLayout {
   EVorlField id;
   const char* name;        // as reports name it: "pixels per line"
   std::uint16_t offset;
@@ -67,8 +67,8 @@ struct VorlFieldSpec {
 };
 
 // Every field, in offset order.
-std::span<const VorlFieldSpec> VorlHeaderFields();
-const VorlFieldSpec& VorlHeaderField(EVorlField id);
+std::span<const VorlFieldLayout> VorlHeaderFields();
+const VorlFieldLayout& VorlHeaderField(EVorlField id);
 
 class CVorlHeader;
 

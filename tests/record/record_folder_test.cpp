@@ -32,7 +32,7 @@ TEST(NextFileNumber, GoesOnPast999WithoutPadding) {
   Touch(dir.Path() / "999.vorlx");
   EXPECT_EQ(NextFileNumber(dir.Folder()), 1000);
   EXPECT_EQ(RecordNumberText(1000), "1000");
-  Touch(dir.Path() / (RecordNumberText(1000) + ".vorlx"));
+  Touch(dir.Path() / "1000.vorlx");
   EXPECT_EQ(NextFileNumber(dir.Folder()), 1001);
   EXPECT_EQ(RecordNumberText(7), "007");
 }

@@ -42,8 +42,9 @@ int RunCheck(const VorlxArgs& args, std::ostream& out, std::ostream& err) {
 
 const CVorlxCommand kCheck{"check",
                            "FILE...\n"
-                           "      reports an unrecognised header, a trailing partial record, and depth\n"
-                           "      tags that do not start at 0 or do not grow by one line step per record.\n"
+                           "      reports a header that cannot describe a run (with the field that\n"
+                           "      decided it), a trailing partial record, and depth tags that do not\n"
+                           "      start at 0 or do not grow by one line step per record.\n"
                            "      Exit 0 when all files are sound, 1 when a problem was found, 2 when a\n"
                            "      file cannot be read.",
                            RunCheck};

@@ -158,7 +158,7 @@ const CVorlxCommand kInfo{"info",
                           "[--json] FILE...\n"
                           "      header and derived values of each file; with --json one JSON object\n"
                           "      per file and line. Exit 0, or 2 when a file cannot be opened or its\n"
-                          "      header is not recognised.",
+                          "      header cannot describe a run (the reason names the field).",
                           RunInfo};
 
 }  // namespace

@@ -72,6 +72,11 @@ struct CSimFaults {
   std::uint8_t wchBits = 0;
   std::uint16_t winchAlarm = 0;
 
+  // The encoder precision read (0x36) and status word 56 report this word
+  // instead of the encoder step, as a unit with a damaged precision would.
+  bool garbledPrecision = false;
+  std::uint16_t garbledPrecisionWord = 0;
+
   // Faults of an endpoint address (0 = control); nullptr for an unused endpoint.
   CSimEndpointFaults* ForEndpoint(std::uint8_t ep) {
     switch (ep) {

@@ -183,7 +183,11 @@ void CSimUnit::FillEncoderPrecision() {
   m_replyLength = 18;
   m_reply.fill(0);
   Put16(&m_reply[0], m_encoderLead);
-  Put16(&m_reply[2], m_winch.EncoderStepUm());
+  Put16(&m_reply[2], ReportedPrecision());
+}
+
+std::uint16_t CSimUnit::ReportedPrecision() const {
+  return m_faults.garbledPrecision ? m_faults.garbledPrecisionWord : m_winch.EncoderStepUm();
 }
 
 void CSimUnit::FillEncoderState() {
@@ -467,7 +471,7 @@ std::size_t CSimUnit::BuildStatus() {
     // Layout A: encoder block, signal record, sample circle.
     Put16(s + 48, m_encoderStamp);
     Put32(s + 52, static_cast<std::uint32_t>(m_depthPreset));
-    Put16(s + 56, m_winch.EncoderStepUm());
+    Put16(s + 56, ReportedPrecision());
     Put16(s + 58, 1);
     std::memcpy(s + 62, m_signal.data(), m_signal.size());
     for (int i = 0; i < 6; ++i) Put16(s + 68 + 2 * i, m_circle[i]);

@@ -134,6 +134,7 @@ class CSimUnit {
   void SetReply16(std::uint16_t word);
   void FillIdentity();
   void FillEncoderPrecision();
+  std::uint16_t ReportedPrecision() const;
   void FillEncoderState();
   std::size_t BuildStatus();
   void StartMeasurement();

@@ -1,0 +1,81 @@
+#include "service/enc_calibration.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "device/status_record.h"
+
+namespace enc_calibration {
+
+std::int64_t TruncatedMicrometres(double millimetres) {
+  if (!std::isfinite(millimetres)) return 0;
+  // Well below a micrometre, well above the binary error of values up to 10^9 um.
+  constexpr double kDecimalSlack = 1e-6;
+  const double um = millimetres * 1000.0;
+  if (um >= 9.0e18 || um <= -9.0e18) return um > 0 ? INT64_MAX : INT64_MIN;
+  return static_cast<std::int64_t>(um + (um >= 0 ? kDecimalSlack : -kDecimalSlack));
+}
+
+std::int64_t CountsOver(std::int64_t precisionUm, std::int64_t lengthUm) {
+  if (precisionUm <= 0 || lengthUm <= 0) return 0;
+  return lengthUm / precisionUm;
+}
+
+std::optional<std::int64_t> CorrectedPrecision(std::int64_t precisionUm, std::int64_t lengthUm,
+                                               std::int64_t measuredUm) {
+  const std::int64_t n = CountsOver(precisionUm, lengthUm);
+  if (n <= 0) return std::nullopt;
+  return precisionUm - (lengthUm - measuredUm) / n;
+}
+
+std::optional<std::uint16_t> StorablePrecision(double millimetres) {
+  const std::int64_t um = TruncatedMicrometres(millimetres);
+  if (um < kMinStoredUm || um > kMaxStoredUm) return std::nullopt;
+  return static_cast<std::uint16_t>(um);
+}
+
+SEncoderState StateFromStatus(const std::uint8_t* record, const SEncoderState& previous) {
+  SEncoderState s = previous;
+  s.depth = status_record::Depth(record);
+  s.speed = status_record::Speed(record);
+  s.winchStatus = status_record::WchByte(record);
+  s.motionState = static_cast<std::uint8_t>((status_record::SysWord(record) >> 10) & 3);
+  s.motorRpm = status_record::MotorRpm(record);
+  return s;
+}
+
+std::uint16_t PrecisionFromStatus(const std::uint8_t* record) {
+  return status_record::Word(record, 56);
+}
+
+std::int32_t CounterValue(std::uint32_t counter) {
+  if (counter & 0x00800000u) counter |= 0xFF000000u;
+  return static_cast<std::int32_t>(counter);
+}
+
+std::string PrecisionText(std::int64_t precisionUm) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.3f", static_cast<double>(precisionUm) / 1000.0);
+  return text;
+}
+
+std::string SpeedText(std::int32_t umPerSecond) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.1f cm/min", static_cast<double>(umPerSecond) * 60.0 / 10000.0);
+  return text;
+}
+
+std::string MotorText(std::int16_t rpm) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%d rpm", std::abs(static_cast<int>(rpm)));
+  return text;
+}
+
+std::string CounterText(std::uint32_t counter) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%d", static_cast<int>(CounterValue(counter)));
+  return text;
+}
+
+}  // namespace enc_calibration

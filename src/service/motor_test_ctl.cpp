@@ -1,0 +1,110 @@
+#include "service/motor_test_ctl.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "device/byte_order.h"
+#include "device/link_state.h"
+#include "device/status_record.h"
+#include "device/unit_usb_prm.h"
+#include "service/service_commands.h"
+
+CMotorTestCtl::CMotorTestCtl(CUnitUsbPrm& prm, const CLinkState& link) : m_prm(prm), m_link(link) {}
+
+bool CMotorTestCtl::UnitReady() const { return m_link.unitReady; }
+
+void CMotorTestCtl::TakeFromRecord() {
+  std::memcpy(m_current.data(), m_link.StatusBuffer() + kFirstByte, kCopySize);
+}
+
+void CMotorTestCtl::Open(const std::uint8_t* viewCopy) {
+  if (m_link.HasValidRecord()) {
+    TakeFromRecord();
+  } else if (viewCopy != nullptr) {
+    std::memcpy(m_current.data(), viewCopy, kCopySize);
+  }
+  m_previous = m_current;
+}
+
+CMotorTestCtl::SChanges CMotorTestCtl::Tick(bool viewInitialised) {
+  SChanges changes;
+  if (m_ticking) return changes;
+  m_ticking = true;
+  if (m_link.HasValidRecord() && viewInitialised) {
+    TakeFromRecord();
+    const std::uint8_t before = m_previous[26 - kFirstByte];
+    const std::uint8_t now = m_current[26 - kFirstByte];
+    changes.direction = ((before ^ now) & 0x40) != 0;
+    changes.drive = ((before ^ now) & 0x80) != 0;
+    changes.motor = std::memcmp(&m_previous[42 - kFirstByte], &m_current[42 - kFirstByte], 2) != 0;
+    m_previous = m_current;
+  }
+  m_ticking = false;
+  return changes;
+}
+
+std::int16_t CMotorTestCtl::MotorRpm() const {
+  return static_cast<std::int16_t>(byte_order::LoadHost16(&m_current[42 - kFirstByte]));
+}
+
+std::uint16_t CMotorTestCtl::SpeedSetting() const {
+  return byte_order::LoadHost16(&m_current[28 - kFirstByte]);
+}
+
+std::string CMotorTestCtl::DirectionText() const { return Lowering() ? "降下" : "引上"; }
+std::string CMotorTestCtl::DriveText() const { return Running() ? "作動" : "停止"; }
+
+std::string CMotorTestCtl::MotorText() const {
+  char text[24];
+  std::snprintf(text, sizeof text, "%d rpm", static_cast<int>(MotorRpm()));
+  return text;
+}
+
+void CMotorTestCtl::Raise(bool recording) {
+  if (recording || !UnitReady() || !Lowering() || MotorRpm() != 0) return;
+  m_prm.SendMotionCommand(service_commands::SelectDirection(false));
+}
+
+void CMotorTestCtl::Lower(bool recording) {
+  if (recording || !UnitReady() || Lowering() || MotorRpm() != 0) return;
+  m_prm.SendMotionCommand(service_commands::SelectDirection(true));
+}
+
+std::optional<std::uint16_t> CMotorTestCtl::DrivingSpeed(std::optional<std::int32_t> speed,
+                                                         std::optional<std::int32_t>* showSpeed) {
+  if (!speed || *speed < kSpeedMin || *speed > kSpeedMax) return std::nullopt;
+  std::int32_t rpm = *speed;
+  if (rpm > 0 && rpm < kLowestDrivingRpm) {
+    rpm = kLowestDrivingRpm;
+    if (showSpeed != nullptr) *showSpeed = rpm;
+  }
+  return static_cast<std::uint16_t>(rpm);
+}
+
+void CMotorTestCtl::Apply(bool recording, std::optional<std::int32_t> speed,
+                          std::optional<std::int32_t>* showSpeed) {
+  if (showSpeed != nullptr) showSpeed->reset();
+  if (recording || !UnitReady()) return;
+  const std::optional<std::uint16_t> rpm = DrivingSpeed(speed, showSpeed);
+  if (!rpm) {
+    if (showSpeed != nullptr) *showSpeed = SpeedSetting();
+    return;
+  }
+  m_prm.SendMotionCommand(service_commands::SetMotorSpeed(*rpm));
+}
+
+void CMotorTestCtl::Drive(bool recording, std::optional<std::int32_t> speed,
+                          std::optional<std::int32_t>* showSpeed) {
+  if (showSpeed != nullptr) showSpeed->reset();
+  if (recording || !UnitReady()) return;
+  const std::optional<std::uint16_t> rpm = DrivingSpeed(speed, showSpeed);
+  if (!rpm) return;
+  m_prm.SendMotionCommand(service_commands::DirectControl());
+  m_prm.SendMotionCommand(service_commands::SetMotorSpeed(*rpm));
+}
+
+void CMotorTestCtl::Stop() {
+  if (!UnitReady()) return;
+  if (!Running()) m_prm.SendMotionCommand(service_commands::DirectControl());
+  m_prm.SendMotionCommand(service_commands::SetMotorSpeed(0));
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The motion command blocks (request 0x89) the service dialogs send, built in
+// one place so that the dialogs and their tests agree byte for byte.
+#include <cstdint>
+
+#include "device/command_blocks.h"
+
+namespace service_commands {
+
+// Sub-command 8: run the winch (direction 3 lower, 4 raise) at `speed`, or stop
+// (direction 1, speed 0).
+SMotionCommand RunWinch(std::uint8_t direction, std::uint16_t speed);
+SMotionCommand StopWinch();
+
+// The motor test's commands: select a direction (sub-command 3 or 4), direct
+// control (2), set the motor speed (5, byte 2 = 1).
+SMotionCommand SelectDirection(bool lowering);
+SMotionCommand DirectControl();
+SMotionCommand SetMotorSpeed(std::uint16_t rpm);
+
+}  // namespace service_commands

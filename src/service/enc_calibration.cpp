@@ -1,5 +1,6 @@
 #include "service/enc_calibration.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,16 +55,19 @@ std::int32_t CounterValue(std::uint32_t counter) {
   return static_cast<std::int32_t>(counter);
 }
 
+std::string FixedText(double value, int decimals) {
+  // The user's locale must not turn the point into a comma.
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  return std::string(text, result.ptr);
+}
+
 std::string PrecisionText(std::int64_t precisionUm) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.3f", static_cast<double>(precisionUm) / 1000.0);
-  return text;
+  return FixedText(static_cast<double>(precisionUm) / 1000.0, 3);
 }
 
 std::string SpeedText(std::int32_t umPerSecond) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.1f cm/min", static_cast<double>(umPerSecond) * 60.0 / 10000.0);
-  return text;
+  return FixedText(static_cast<double>(umPerSecond) * 60.0 / 10000.0, 1) + " cm/min";
 }
 
 std::string MotorText(std::int16_t rpm) {

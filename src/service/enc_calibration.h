@@ -45,7 +45,8 @@ std::uint16_t PrecisionFromStatus(const std::uint8_t* record);
 // The counter is 24 bits wide: bit 23 is its sign.
 std::int32_t CounterValue(std::uint32_t counter);
 
-// Readout texts.
+// Readout texts, with a point whatever the locale.
+std::string FixedText(double value, int decimals);
 std::string PrecisionText(std::int64_t precisionUm);  // "%.3f" mm
 std::string SpeedText(std::int32_t umPerSecond);      // "%.1f cm/min"
 std::string MotorText(std::int16_t rpm);              // "%d rpm" of the magnitude

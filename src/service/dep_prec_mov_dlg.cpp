@@ -1,0 +1,115 @@
+#include "service/dep_prec_mov_dlg.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "screen/view_dialog_host.h"
+#include "service/dialog_units.h"
+#include "service/edit_values.h"
+#include "service/service_message.h"
+
+namespace {
+
+QString Name(int control) { return QString::number(control); }
+
+// A direction button: flat face, its colour while selected.
+void StyleDirection(QPushButton* button, const char* checkedFace) {
+  button->setCheckable(true);
+  button->setAutoDefault(false);
+  button->setFocusPolicy(Qt::TabFocus);
+  button->setStyleSheet(QStringLiteral("QPushButton { border: 2px outset #a0a0a0; padding: 4px 10px; }"
+                                       "QPushButton:checked { border-style: inset; background: %1; }")
+                            .arg(QString::fromLatin1(checkedFace)));
+}
+
+}  // namespace
+
+CDepPrecMovDlg::CDepPrecMovDlg(SServiceLink link, QWidget* parent)
+    : QDialog(parent), m_ctl(link.prm, link.link) {
+  setObjectName(QStringLiteral("CDepPrecMovDlg"));
+  setWindowTitle(QStringLiteral("ロッド位置微調整"));
+  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+  setFont(*CFontStore::GetFont(this, 160, QStringLiteral("MS UI Gothic"), false));
+
+  auto button = [this](int control, const QString& text) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(Name(control));
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, [this, control] { OnCommand(control); });
+    return b;
+  };
+  auto* grid = new QGridLayout(this);
+  auto* distanceRow = new QHBoxLayout;
+  distanceRow->addWidget(new QLabel(QStringLiteral("移動量"), this));
+  m_edit = new QLineEdit(this);
+  m_edit->setObjectName(Name(kDistanceEdit));
+  m_edit->setAlignment(Qt::AlignRight);
+  m_edit->setMaximumWidth(QFontMetrics(font()).horizontalAdvance(QStringLiteral("88888")));
+  distanceRow->addWidget(m_edit);
+  distanceRow->addWidget(new QLabel(QStringLiteral("mm"), this));
+  grid->addLayout(distanceRow, 0, 0, 1, 2);
+  grid->addWidget(new QLabel(QStringLiteral("( 5 ～ 100 mm )"), this), 1, 0, 1, 2, Qt::AlignCenter);
+  m_raise = button(kRaise, QStringLiteral("引上"));
+  m_lower = button(kLower, QStringLiteral("降下"));
+  StyleDirection(m_raise, "rgb(0, 192, 255)");
+  StyleDirection(m_lower, "rgb(255, 192, 0)");
+  grid->addWidget(m_raise, 2, 0);
+  grid->addWidget(m_lower, 2, 1);
+  grid->addWidget(button(kMove, QStringLiteral("移動")), 3, 0);
+  grid->addWidget(button(kStop, QStringLiteral("停止")), 3, 1);
+  grid->addWidget(button(kClose, QStringLiteral("閉じる")), 4, 0, 1, 2);
+  grid->setRowStretch(5, 1);
+  resize(sizeHint().expandedTo(DialogUnitsToPixels(font(), 100, 107)));
+  ShowStored();
+}
+
+bool CDepPrecMovDlg::Run(QWidget* parent, IViewDialogHost& host) {
+  CMainFrame* frame = host.Frame();
+  if (frame == nullptr) return false;
+  CDepPrecMovDlg dialog(SServiceLink::Of(*frame), parent);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+void CDepPrecMovDlg::ShowDirection() {
+  // A pair: exactly one shows as selected.
+  m_raise->setChecked(m_ctl.RaiseSelected());
+  m_lower->setChecked(!m_ctl.RaiseSelected());
+}
+
+void CDepPrecMovDlg::ShowStored() {
+  m_ctl.ShowStored();
+  if (const auto value = m_ctl.EditValue()) {
+    ShowLongEdit(*m_edit, *value);
+  } else {
+    m_edit->clear();
+  }
+  ShowDirection();
+}
+
+void CDepPrecMovDlg::OnCommand(int command) {
+  switch (command) {
+    case kRaise: m_ctl.SelectRaise(); ShowDirection(); break;
+    case kLower: m_ctl.SelectLower(); ShowDirection(); break;
+    case kMove:
+      if (!m_ctl.Move(ReadLongEdit(*m_edit, CDepPrecMovCtl::kMinMm, CDepPrecMovCtl::kMaxMm))) {
+        ShowServiceMessage(this, QString::fromUtf8(CDepPrecMovCtl::kInvalidText));
+        ShowStored();
+      }
+      break;
+    case kStop: m_ctl.Stop(); break;
+    case kClose: reject(); break;
+    default: break;
+  }
+}
+
+void CDepPrecMovDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);  // Esc closes
+}

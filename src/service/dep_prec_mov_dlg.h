@@ -1,0 +1,40 @@
+#pragma once
+// "ロッド位置微調整": moves the probe by 5-100 mm up or down; the unit does
+// the move. Modal; Esc and "閉じる" close it, Enter does nothing. Its logic
+// is CDepPrecMovCtl.
+#include <QDialog>
+
+#include "service/dep_prec_mov_ctl.h"
+#include "service/service_link.h"
+#include "widgets/font_store.h"
+
+class IViewDialogHost;
+class QLineEdit;
+class QPushButton;
+
+class CDepPrecMovDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  enum Control { kDistanceEdit = 1101, kRaise = 1047, kLower = 1046, kMove = 1098, kStop = 1104, kClose = 2 };
+
+  CDepPrecMovDlg(SServiceLink link, QWidget* parent = nullptr);
+
+  static bool Run(QWidget* parent, IViewDialogHost& host);
+
+  void OnCommand(int command);
+  const CDepPrecMovCtl& Logic() const { return m_ctl; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void ShowStored();
+  void ShowDirection();
+
+  CDepPrecMovCtl m_ctl;
+  CFontStore m_fonts;
+  QLineEdit* m_edit = nullptr;
+  QPushButton* m_raise = nullptr;
+  QPushButton* m_lower = nullptr;
+};

@@ -1,0 +1,374 @@
+#include "service/enc_setup_dlg.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <span>
+
+#include "app/accelerator_table.h"
+#include "app/command_ids.h"
+#include "app/posted_command.h"
+#include "device/link_state.h"
+#include "device/unit_usb_cap.h"
+#include "device/unit_usb_prm.h"
+#include "screen/view_dialog_host.h"
+#include "service/dialog_units.h"
+#include "service/edit_values.h"
+#include "service/service_message.h"
+
+namespace {
+
+QString Name(int control) { return QString::number(control); }
+
+// The value readouts: black on white, sunken.
+QLabel* Readout(int control, const QFont& font, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(Name(control));
+  label->setFont(font);
+  label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  label->setAutoFillBackground(true);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  palette.setColor(QPalette::WindowText, Qt::black);
+  label->setPalette(palette);
+  label->setMinimumWidth(QFontMetrics(font).horizontalAdvance(QStringLiteral("8888.8 cm/min")) + 8);
+  return label;
+}
+
+QLineEdit* ValueEdit(int control, const QFont& font, QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(Name(control));
+  edit->setFont(font);
+  edit->setAlignment(Qt::AlignRight);
+  edit->setMaximumWidth(QFontMetrics(font).horizontalAdvance(QStringLiteral("88888.888")) + 12);
+  return edit;
+}
+
+}  // namespace
+
+// The 482 x 482 live image inside its sunken 2-pixel frame.
+class CEncSetupDlg::CLiveSquare final : public QWidget {
+ public:
+  CLiveSquare(CEncSetupDlg& dialog, QWidget* parent) : QWidget(parent), m_dialog(dialog) {
+    setObjectName(Name(kLiveArea));
+    setFixedSize(CVwCapture::kSquareSize + 4, CVwCapture::kSquareSize + 4);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect frame = rect();
+    const QColor shadow = palette().color(QPalette::Dark);
+    const QColor light = palette().color(QPalette::Light);
+    painter.setPen(shadow);
+    painter.drawLine(frame.topLeft(), frame.topRight());
+    painter.drawLine(frame.topLeft(), frame.bottomLeft());
+    painter.setPen(light);
+    painter.drawLine(frame.bottomLeft(), frame.bottomRight());
+    painter.drawLine(frame.topRight(), frame.bottomRight());
+    const bool live = m_dialog.m_liveReady && m_dialog.m_frameRegistered && m_dialog.m_link.link.unitReady;
+    m_dialog.m_live.Draw(painter, live);
+  }
+
+ private:
+  CEncSetupDlg& m_dialog;
+};
+
+CEncSetupDlg::CEncSetupDlg(SServiceLink link, IViewDialogHost& host, QWidget* parent)
+    : QDialog(parent), m_ctl(link.prm, link.link), m_link(link), m_host(host) {
+  setObjectName(QStringLiteral("CEncSetupDlg"));
+  setWindowTitle(QStringLiteral("エンコーダー設定"));
+  setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
+                 ~Qt::WindowContextHelpButtonHint);
+  BuildControls();
+  const QSize minimum = DialogUnitsToPixels(font(), 357, 320);
+  resize(sizeHint().expandedTo(minimum));
+  Open();
+  const Qt::KeyboardModifiers none = Qt::NoModifier;
+  m_keys = new CAcceleratorFilter(
+      this,
+      CAcceleratorTable({{Qt::Key_Up, none, kRaise},
+                         {Qt::Key_Down, none, kLower},
+                         {Qt::Key_Space, none, kStop},
+                         {Qt::Key_PageUp, none, kPreviousSpeedKey},
+                         {Qt::Key_PageDown, none, kNextSpeedKey},
+                         {Qt::Key_Escape, none, kClose}}),
+      [this](CommandId command) { OnCommand(static_cast<int>(command)); });
+}
+
+CEncSetupDlg::~CEncSetupDlg() { Unregister(); }
+
+bool CEncSetupDlg::Run(QWidget* parent, IViewDialogHost& host) {
+  CMainFrame* frame = host.Frame();
+  if (frame == nullptr) return false;
+  CEncSetupDlg dialog(SServiceLink::Of(*frame), host, parent);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+void CEncSetupDlg::BuildControls() {
+  const QFont valueFont = *CFontStore::GetFont(this, 110, QStringLiteral("ＭＳ ゴシック"), false);
+  auto* outer = new QHBoxLayout(this);
+  m_square = new CLiveSquare(*this, this);
+  outer->addWidget(m_square, 0, Qt::AlignTop);
+  auto* right = new QVBoxLayout;
+  outer->addLayout(right);
+
+  auto button = [this](int control, const QString& text) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(Name(control));
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, [this, control] { OnCommand(control); });
+    return b;
+  };
+
+  // Winch: speeds, the specified speed, raise/stop/lower, depth reset.
+  auto* winch = new QGroupBox(this);
+  auto* winchGrid = new QGridLayout(winch);
+  m_speedGroup = new QButtonGroup(this);
+  const int radios[] = {kHigh, kLow, kFine, kMeasuring, kSpecified};
+  const char* radioTexts[] = {"高 速", "低 速", "微 速", "計 測", "指 定"};
+  for (int i = 0; i < CEncSetupCtl::kSpeedCount; ++i) {
+    auto* radio = new QRadioButton(QString::fromUtf8(radioTexts[i]), winch);
+    radio->setObjectName(Name(radios[i]));
+    m_speedGroup->addButton(radio, i);
+    winchGrid->addWidget(radio, i, 0);
+    const int control = radios[i];
+    connect(radio, &QRadioButton::clicked, this, [this, control] { OnCommand(control); });
+  }
+  m_specifiedEdit = ValueEdit(kSpecifiedEdit, valueFont, winch);
+  auto* specifiedRow = new QHBoxLayout;
+  specifiedRow->addWidget(m_specifiedEdit);
+  specifiedRow->addWidget(new QLabel(QStringLiteral("rpm"), winch));
+  winchGrid->addLayout(specifiedRow, 4, 1);
+  auto* moves = new QVBoxLayout;
+  moves->addWidget(button(kRaise, QStringLiteral("引 上")));
+  moves->addWidget(button(kStop, QStringLiteral("停 止")));
+  moves->addWidget(button(kLower, QStringLiteral("降 下")));
+  moves->addSpacing(8);
+  moves->addWidget(button(kDepthReset, QStringLiteral("深度リセット")));
+  winchGrid->addLayout(moves, 0, 2, 4, 1);
+  right->addWidget(winch);
+
+  // Readouts: precision, speed, motor speed, counter.
+  auto* readouts = new QGridLayout;
+  m_precision = Readout(kPrecision, valueFont, this);
+  m_speed = Readout(kSpeed, valueFont, this);
+  m_motor = Readout(kMotor, valueFont, this);
+  m_counter = Readout(kCounter, valueFont, this);
+  readouts->addWidget(m_precision, 0, 0);
+  readouts->addWidget(m_counter, 0, 1);
+  readouts->addWidget(m_speed, 1, 0);
+  readouts->addWidget(m_motor, 1, 1);
+  right->addLayout(readouts);
+
+  // Calibration: the run, the measured length, the new precision.
+  auto* calibration = new QGroupBox(this);
+  auto* grid = new QGridLayout(calibration);
+  m_lengthEdit = ValueEdit(kLengthEdit, valueFont, calibration);
+  m_runDirection = new QComboBox(calibration);
+  m_runDirection->setObjectName(Name(kRunDirection));
+  m_runDirection->addItems({QStringLiteral("降下"), QStringLiteral("引上")});
+  m_runSpeed = new QComboBox(calibration);
+  m_runSpeed->setObjectName(Name(kRunSpeed));
+  m_runSpeed->addItems({QStringLiteral("高速"), QStringLiteral("低速"), QStringLiteral("微速"),
+                        QStringLiteral("計測"), QStringLiteral("指定")});
+  m_measure = button(kMeasure, QStringLiteral("①測距開始"));
+  m_measuredEdit = ValueEdit(kMeasuredEdit, valueFont, calibration);
+  m_newPrecisionEdit = ValueEdit(kNewPrecisionEdit, valueFont, calibration);
+  m_store = button(kStore, QStringLiteral("③保存"));
+  m_nominal = new QCheckBox(QStringLiteral("校正"), calibration);
+  m_nominal->setObjectName(Name(kNominal));
+  grid->addWidget(new QLabel(QStringLiteral("計測長(mm)"), calibration), 0, 0);
+  grid->addWidget(m_lengthEdit, 0, 1);
+  grid->addWidget(m_nominal, 0, 2);
+  grid->addWidget(new QLabel(QStringLiteral("動作方向"), calibration), 1, 0);
+  grid->addWidget(m_runDirection, 1, 1);
+  grid->addWidget(new QLabel(QStringLiteral("動作速度"), calibration), 2, 0);
+  grid->addWidget(m_runSpeed, 2, 1);
+  grid->addWidget(m_measure, 2, 2);
+  grid->addWidget(new QLabel(QStringLiteral("実測計測長(mm)"), calibration), 3, 0);
+  grid->addWidget(m_measuredEdit, 3, 1);
+  grid->addWidget(button(kApply, QStringLiteral("②適用")), 3, 2);
+  grid->addWidget(new QLabel(QStringLiteral("実測ENC精度(mm)"), calibration), 4, 0);
+  grid->addWidget(m_newPrecisionEdit, 4, 1);
+  grid->addWidget(m_store, 4, 2);
+  right->addWidget(calibration);
+  right->addStretch();
+
+  auto* closeRow = new QHBoxLayout;
+  closeRow->addStretch();
+  closeRow->addWidget(button(kClose, QStringLiteral("閉じる")));
+  right->addLayout(closeRow);
+}
+
+void CEncSetupDlg::Open() {
+  for (QLabel* label : {m_precision, m_speed, m_motor, m_counter}) label->clear();
+  m_measuredEdit->clear();
+  m_newPrecisionEdit->clear();
+  m_speedGroup->button(m_ctl.SpeedIndex())->setChecked(true);
+  ShowLongEdit(*m_specifiedEdit, m_ctl.SpecifiedSpeed());
+  ShowLongEdit(*m_lengthEdit, m_ctl.LengthMm());
+  m_nominal->setChecked(m_ctl.Nominal());
+  m_runDirection->setCurrentIndex(0);
+  m_runSpeed->setCurrentIndex(m_ctl.RunSpeedIndex());
+  connect(m_runDirection, &QComboBox::currentIndexChanged, this,
+          [this](int index) { m_ctl.SetRunDirection(index); });
+  connect(m_runSpeed, &QComboBox::currentIndexChanged, this, [this](int index) { m_ctl.SetRunSpeed(index); });
+  connect(m_nominal, &QCheckBox::toggled, this, [this](bool on) { m_ctl.SetNominal(on); });
+
+  m_ctl.Open();
+  ShowReadouts();
+  if (m_ctl.CalibrationAvailable()) {
+    m_liveReady = m_live.Init(2, 2, m_link.prm.sampleCircle, m_link.prm.circleDisplay.colourIndex);
+    m_link.cap.SetNotifyWindow(CQtCommandPoster::TargetOf(this));
+    m_frameRegistered = true;
+    if (!m_link.cap.IsLive()) m_link.cap.StartLiveCapture();
+  }
+  // Status updates come also without calibration: they keep the state fresh.
+  m_host.SetStatusReceiver(CQtCommandPoster::TargetOf(this));
+  m_registered = true;
+  m_store->setEnabled(m_ctl.CalibrationAvailable());
+}
+
+void CEncSetupDlg::ShowReadouts() {
+  const CEncSetupCtl::SReadouts& r = m_ctl.Readouts();
+  const std::pair<QLabel*, const std::string*> pairs[] = {
+      {m_precision, &r.precision}, {m_speed, &r.speed}, {m_motor, &r.motor}, {m_counter, &r.counter}};
+  for (const auto& [label, text] : pairs) {
+    const QString value = QString::fromStdString(*text);
+    if (label->text() != value) label->setText(value);
+  }
+  const QString measure = QString::fromUtf8(m_ctl.MeasureButtonText());
+  if (m_measure->text() != measure) m_measure->setText(measure);
+}
+
+void CEncSetupDlg::ShowSpeedSelection() {
+  QAbstractButton* radio = m_speedGroup->button(m_ctl.SpeedIndex());
+  if (radio != nullptr && !radio->isChecked()) radio->setChecked(true);
+}
+
+void CEncSetupDlg::TakeSpecified(bool refused) {
+  if (refused) ShowLongEdit(*m_specifiedEdit, m_ctl.SpecifiedSpeed());
+}
+
+void CEncSetupDlg::OnCommand(int command) {
+  const auto specified = [this] {
+    return ReadLongEdit(*m_specifiedEdit, CEncSetupCtl::kSpecifiedMin, CEncSetupCtl::kSpecifiedMax);
+  };
+  CEncSetupCtl::EMessage message = CEncSetupCtl::EMessage::None;
+  switch (command) {
+    case kClose: OnClose(); return;
+    case kHigh: m_ctl.SelectSpeed(0, std::nullopt); break;
+    case kLow: m_ctl.SelectSpeed(1, std::nullopt); break;
+    case kFine: m_ctl.SelectSpeed(2, std::nullopt); break;
+    case kMeasuring: m_ctl.SelectSpeed(3, std::nullopt); break;
+    case kSpecified: TakeSpecified(!m_ctl.SelectSpeed(4, specified())); break;
+    case kPreviousSpeedKey: m_ctl.PreviousSpeed(); break;
+    case kNextSpeedKey: {
+      bool refused = false;
+      m_ctl.NextSpeed(specified(), &refused);
+      TakeSpecified(refused);
+      break;
+    }
+    case kRaise: m_ctl.Raise(); break;
+    case kLower: m_ctl.Lower(); break;
+    case kStop: m_ctl.Stop(); break;
+    case kDepthReset: m_ctl.ResetDepth(); break;
+    case kMeasure: {
+      bool refused = false;
+      message = m_ctl.StartOrAbortMeasurement(
+          ReadLongEdit(*m_lengthEdit, CEncSetupCtl::kLengthMin, CEncSetupCtl::kLengthMax), &refused);
+      if (refused) ShowLongEdit(*m_lengthEdit, m_ctl.LengthMm());
+      break;
+    }
+    case kApply:
+      message = m_ctl.Apply(
+          ReadDblEdit(*m_measuredEdit, CEncSetupCtl::kMeasuredMin, CEncSetupCtl::kMeasuredMax));
+      if (message == CEncSetupCtl::EMessage::None && m_ctl.NewPrecisionUm())
+        ShowDblEdit(*m_newPrecisionEdit, static_cast<double>(*m_ctl.NewPrecisionUm()) / 1000.0, 3);
+      break;
+    case kStore:
+      message = m_ctl.Store(ReadDblEdit(*m_newPrecisionEdit, CEncSetupCtl::kNewPrecisionMin,
+                                        CEncSetupCtl::kNewPrecisionMax));
+      break;
+    default: return;
+  }
+  ShowSpeedSelection();
+  ShowReadouts();
+  if (message != CEncSetupCtl::EMessage::None)
+    ShowServiceMessage(this, QString::fromUtf8(CEncSetupCtl::MessageText(message)));
+}
+
+bool CEncSetupDlg::event(QEvent* event) {
+  if (event->type() == CCommandEvent::EventType()) {
+    const auto command = static_cast<CCommandEvent*>(event)->Command();
+    if (command == ID_APM_UPD_STATUS) OnStatusUpdate();
+    if (command == ID_APM_UPD_CAPTURE) OnCapture();
+    return true;
+  }
+  return QDialog::event(event);
+}
+
+void CEncSetupDlg::OnStatusUpdate() {
+  if (!m_registered) return;
+  m_ctl.OnStatusUpdate();
+  ShowReadouts();
+}
+
+void CEncSetupDlg::OnCapture() {
+  if (m_converting || !m_frameRegistered || !m_liveReady) return;
+  m_converting = true;
+  const std::uint8_t* frame = m_link.cap.LatestFrame();
+  if (frame != nullptr) m_live.ConvertFrame(std::span<const std::uint8_t>(frame, CUnitUsbCap::kFrameBytes));
+  m_square->update();
+  m_converting = false;
+}
+
+void CEncSetupDlg::OnClose() {
+  if (m_closing) return;
+  if (!m_ctl.RequestClose()) {
+    ShowReadouts();
+    return;
+  }
+  m_closing = true;
+  Unregister();
+  done(QDialog::Accepted);
+}
+
+void CEncSetupDlg::Unregister() {
+  if (m_registered && m_host.StatusReceiver() == CQtCommandPoster::TargetOf(this))
+    m_host.SetStatusReceiver(nullptr);
+  m_registered = false;
+  if (m_frameRegistered) {
+    m_link.cap.StopLiveCapture();
+    if (m_link.cap.NotifyWindow() == CQtCommandPoster::TargetOf(this)) m_link.cap.SetNotifyWindow(nullptr);
+    m_frameRegistered = false;
+  }
+}
+
+void CEncSetupDlg::reject() { OnCommand(kClose); }
+
+void CEncSetupDlg::closeEvent(QCloseEvent* event) {
+  if (!m_closing) event->ignore();
+}
+
+void CEncSetupDlg::keyPressEvent(QKeyEvent* event) {
+  // Enter does nothing (Esc goes to reject(), the close rule).
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}

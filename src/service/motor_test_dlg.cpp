@@ -1,0 +1,132 @@
+#include "service/motor_test_dlg.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/command_ids.h"
+#include "app/posted_command.h"
+#include "screen/view_dialog_host.h"
+#include "service/dialog_units.h"
+#include "service/edit_values.h"
+
+namespace {
+
+QString Name(int control) { return QString::number(control); }
+
+QLabel* Readout(int control, const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(Name(control));
+  label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  label->setAlignment(Qt::AlignCenter);
+  label->setAutoFillBackground(true);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  palette.setColor(QPalette::WindowText, Qt::black);
+  label->setPalette(palette);
+  return label;
+}
+
+}  // namespace
+
+CMotorTestDlg::CMotorTestDlg(SServiceLink link, IViewDialogHost& host, QWidget* parent)
+    : QDialog(parent), m_ctl(link.prm, link.link), m_host(host) {
+  setObjectName(QStringLiteral("CMotorTestDlg"));
+  setWindowTitle(QStringLiteral("Motor Test"));
+  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+  setModal(false);
+  setFont(*CFontStore::GetFont(this, 120, QStringLiteral("MS UI Gothic"), false));
+
+  auto button = [this](int control, const QString& text) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(Name(control));
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, [this, control] { OnCommand(control); });
+    return b;
+  };
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(button(kRaise, QStringLiteral("引上")), 0, 0);
+  grid->addWidget(button(kLower, QStringLiteral("降下")), 0, 1);
+  m_direction = Readout(kDirection, QStringLiteral("方向"), this);
+  grid->addWidget(m_direction, 0, 2);
+  m_speedEdit = new QLineEdit(this);
+  m_speedEdit->setObjectName(Name(kSpeedEdit));
+  m_speedEdit->setAlignment(Qt::AlignRight);
+  grid->addWidget(m_speedEdit, 1, 0);
+  grid->addWidget(new QLabel(QStringLiteral("rpm"), this), 1, 1);
+  grid->addWidget(button(kApply, QStringLiteral("適用")), 1, 2);
+  grid->addWidget(button(kDrive, QStringLiteral("駆動")), 2, 0);
+  grid->addWidget(button(kStop, QStringLiteral("停止")), 2, 1);
+  m_driveState = Readout(kDriveState, QStringLiteral("停止"), this);
+  grid->addWidget(m_driveState, 2, 2);
+  m_motor = Readout(kMotor, QStringLiteral("8888 rpm"), this);
+  grid->addWidget(m_motor, 3, 0, 1, 3);
+  resize(sizeHint().expandedTo(DialogUnitsToPixels(font(), 126, 62)));
+
+  const std::uint8_t* viewCopy = m_host.StatusCopy();
+  m_ctl.Open(viewCopy == nullptr ? nullptr
+                                 : viewCopy + (CMotorTestCtl::kFirstByte - IViewDialogHost::kStatusCopyFirst));
+  ShowAll();
+  ShowLongEdit(*m_speedEdit, m_ctl.SpeedSetting());
+
+  m_timer = new QTimer(this);
+  m_timer->setInterval(kRefreshMs);
+  connect(m_timer, &QTimer::timeout, this, &CMotorTestDlg::OnTimer);
+  m_timer->start();
+}
+
+QWidget* CMotorTestDlg::Create(QWidget* parent, IViewDialogHost& host) {
+  CMainFrame* frame = host.Frame();
+  if (frame == nullptr) return nullptr;
+  auto* dialog = new CMotorTestDlg(SServiceLink::Of(*frame), host, parent);
+  dialog->show();
+  return dialog;
+}
+
+void CMotorTestDlg::ShowAll() {
+  m_direction->setText(QString::fromStdString(m_ctl.DirectionText()));
+  m_driveState->setText(QString::fromStdString(m_ctl.DriveText()));
+  m_motor->setText(QString::fromStdString(m_ctl.MotorText()));
+}
+
+void CMotorTestDlg::OnTimer() {
+  const CMotorTestCtl::SChanges changes = m_ctl.Tick(m_host.UnitInitialised());
+  if (changes.direction) m_direction->setText(QString::fromStdString(m_ctl.DirectionText()));
+  if (changes.drive) m_driveState->setText(QString::fromStdString(m_ctl.DriveText()));
+  if (changes.motor) m_motor->setText(QString::fromStdString(m_ctl.MotorText()));
+}
+
+void CMotorTestDlg::OnCommand(int command) {
+  const bool recording = m_host.RecordFileOpen();
+  const auto speed = [this] {
+    return ReadLongEdit(*m_speedEdit, CMotorTestCtl::kSpeedMin, CMotorTestCtl::kSpeedMax);
+  };
+  std::optional<std::int32_t> show;
+  switch (command) {
+    case kRaise: m_ctl.Raise(recording); break;
+    case kLower: m_ctl.Lower(recording); break;
+    case kApply: m_ctl.Apply(recording, speed(), &show); break;
+    case kDrive: m_ctl.Drive(recording, speed(), &show); break;
+    case kStop: m_ctl.Stop(); break;
+    default: return;
+  }
+  if (show) ShowLongEdit(*m_speedEdit, *show);
+}
+
+void CMotorTestDlg::closeEvent(QCloseEvent* event) {
+  // The view closes the window, as for Shift+F12.
+  event->ignore();
+  if (QWidget* view = m_host.HostWidget()) PostCommand(view, ID_APKEY_F12);
+}
+
+void CMotorTestDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}

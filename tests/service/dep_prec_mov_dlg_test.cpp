@@ -1,0 +1,74 @@
+// The precise rod move dialog on the simulated unit.
+#include "service/dep_prec_mov_dlg.h"
+
+#include "dialog_fixture.h"
+
+namespace {
+
+using D = CDepPrecMovDlg;
+
+class DepPrecMovDlgTest : public DialogFixture {
+ protected:
+  bool Selected(QWidget& dialog, int control) { return Child<QPushButton>(dialog, control)->isChecked(); }
+};
+
+TEST_F(DepPrecMovDlgTest, MovesUpAndDownByTheTypedDistance) {
+  CDepPrecMovDlg dialog(Link());
+  EXPECT_EQ(dialog.windowTitle().toStdString(), "ロッド位置微調整");
+  EXPECT_EQ(Text(dialog, D::kDistanceEdit), "");
+  EXPECT_TRUE(Selected(dialog, D::kLower));
+  EXPECT_FALSE(Selected(dialog, D::kRaise));
+
+  Type(dialog, D::kDistanceEdit, QStringLiteral("20"));
+  Click(dialog, D::kRaise);
+  EXPECT_TRUE(Selected(dialog, D::kRaise));
+  EXPECT_FALSE(Selected(dialog, D::kLower));
+  Click(dialog, D::kRaise);  // a pair: clicking the selected one keeps it
+  EXPECT_TRUE(Selected(dialog, D::kRaise));
+  EXPECT_TRUE(Received(0x89).empty());
+  Click(dialog, D::kMove);
+  ASSERT_EQ(Received(0x89).size(), 1u);
+  EXPECT_EQ(Received(0x89)[0].data[3], 16);
+  EXPECT_EQ(Be32(&Received(0x89)[0].data[12]), -20);
+  Click(dialog, D::kStop);
+  ASSERT_EQ(Received(0x89).size(), 2u);
+  EXPECT_EQ(Received(0x89)[1].data[3], 1);
+  EXPECT_EQ(Be32(&Received(0x89)[1].data[12]), -20);
+
+  Click(dialog, D::kLower);
+  Click(dialog, D::kMove);
+  ASSERT_EQ(Received(0x89).size(), 3u);
+  EXPECT_EQ(Be32(&Received(0x89)[2].data[12]), 20);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DepPrecMovDlgTest, RejectedInputShowsTheMessageAndTheStoredDistance) {
+  CDepPrecMovDlg dialog(Link());
+  Type(dialog, D::kDistanceEdit, QStringLiteral("35"));
+  Click(dialog, D::kRaise);
+  Click(dialog, D::kMove);
+  unit.ClearHistory();
+  for (const char* typed : {"4", "101", "", "3-5", " +"}) {
+    Type(dialog, D::kDistanceEdit, QString::fromLatin1(typed));
+    Click(dialog, D::kLower);
+    Click(dialog, D::kMove);
+    EXPECT_EQ(Text(dialog, D::kDistanceEdit), "35") << typed;
+    EXPECT_TRUE(Selected(dialog, D::kRaise)) << typed;
+    EXPECT_FALSE(Selected(dialog, D::kLower)) << typed;
+  }
+  EXPECT_EQ(messages, std::vector<std::string>(5, "不正な値です"));
+  EXPECT_TRUE(Received(0x89).empty());
+}
+
+TEST_F(DepPrecMovDlgTest, EscClosesEnterDoesNot) {
+  CDepPrecMovDlg dialog(Link());
+  ShowActive(dialog);
+  Type(dialog, D::kDistanceEdit, QStringLiteral("20"));
+  QTest::keyClick(Child(dialog, D::kDistanceEdit), Qt::Key_Return);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(Received(0x89).empty());
+  QTest::keyClick(Child(dialog, D::kDistanceEdit), Qt::Key_Escape);
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+}  // namespace

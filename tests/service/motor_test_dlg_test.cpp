@@ -1,0 +1,111 @@
+// The motor test window on the simulated unit.
+#include "service/motor_test_dlg.h"
+
+#include <QTimer>
+
+#include "dialog_fixture.h"
+
+namespace {
+
+using D = CMotorTestDlg;
+
+class MotorTestDlgTest : public DialogFixture {
+ protected:
+  std::vector<std::pair<int, int>> Motion() const {
+    std::vector<std::pair<int, int>> out;
+    for (const auto& c : Received(0x89)) out.emplace_back(c.data[3], Be16(&c.data[4]));
+    return out;
+  }
+  using V = std::vector<std::pair<int, int>>;
+};
+
+TEST_F(MotorTestDlgTest, RefreshesEvery125msAndOnlyWhatChanged) {
+  CMotorTestDlg dialog(Link(), host, nullptr);
+  EXPECT_EQ(dialog.windowTitle().toStdString(), "Motor Test");
+  EXPECT_FALSE(dialog.isModal());
+  ASSERT_NE(dialog.RefreshTimer(), nullptr);
+  EXPECT_EQ(dialog.RefreshTimer()->interval(), 125);
+  EXPECT_TRUE(dialog.RefreshTimer()->isActive());
+  EXPECT_EQ(Text(dialog, D::kDirection), "引上");
+  EXPECT_EQ(Text(dialog, D::kDriveState), "停止");
+  EXPECT_EQ(Text(dialog, D::kMotor), "0 rpm");
+  EXPECT_EQ(Text(dialog, D::kSpeedEdit), "0");
+
+  Click(dialog, D::kLower);
+  Tick(8);
+  // Marks on the readouts show which ones a tick rewrites.
+  for (int control : {D::kDirection, D::kDriveState, D::kMotor}) Child<QLabel>(dialog, control)->setText("x");
+  dialog.OnTimer();
+  EXPECT_EQ(Text(dialog, D::kDirection), "降下");
+  EXPECT_EQ(Text(dialog, D::kDriveState), "x");
+  EXPECT_EQ(Text(dialog, D::kMotor), "x");
+
+  Type(dialog, D::kSpeedEdit, QStringLiteral("30"));
+  Click(dialog, D::kDrive);
+  EXPECT_EQ(Text(dialog, D::kSpeedEdit), "80");
+  Tick(8);
+  dialog.OnTimer();
+  EXPECT_EQ(Text(dialog, D::kDriveState), "作動");
+  EXPECT_EQ(Text(dialog, D::kMotor), "80 rpm");
+  EXPECT_EQ(Text(dialog, D::kDirection), "降下");
+
+  // Nothing taken before the view has the unit in service.
+  host.unitInitialised = false;
+  Click(dialog, D::kStop);
+  Tick(8);
+  dialog.OnTimer();
+  EXPECT_EQ(Text(dialog, D::kMotor), "80 rpm");
+  host.unitInitialised = true;
+  dialog.OnTimer();
+  EXPECT_EQ(Text(dialog, D::kMotor), "0 rpm");
+  EXPECT_EQ(Text(dialog, D::kDriveState), "停止");
+}
+
+TEST_F(MotorTestDlgTest, DriveAndApplyAreRefusedWhileRecordingStopIsNot) {
+  CMotorTestDlg dialog(Link(), host, nullptr);
+  host.recordFileOpen = true;
+  Type(dialog, D::kSpeedEdit, QStringLiteral("500"));
+  Click(dialog, D::kDrive);
+  Click(dialog, D::kApply);
+  Click(dialog, D::kLower);
+  EXPECT_TRUE(Motion().empty());
+  Click(dialog, D::kStop);
+  EXPECT_EQ(Motion(), (V{{2, 0}, {5, 0}}));
+  host.recordFileOpen = false;
+  unit.ClearHistory();
+  Click(dialog, D::kApply);
+  EXPECT_EQ(Motion(), (V{{5, 500}}));
+  Type(dialog, D::kSpeedEdit, QString());
+  Click(dialog, D::kApply);
+  EXPECT_EQ(Text(dialog, D::kSpeedEdit), "0");  // back to the unit's setting
+}
+
+TEST_F(MotorTestDlgTest, CloseBoxAsksTheViewEscAndEnterDoNothing) {
+  CMotorTestDlg dialog(Link(), host, nullptr);
+  ShowActive(dialog);
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  QTest::keyClick(Child(dialog, D::kSpeedEdit), Qt::Key_Return);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(unit.HistoryCount(), 0u);
+  EXPECT_TRUE(host.view.commands.empty());
+  dialog.close();
+  EXPECT_TRUE(dialog.isVisible());
+  QCoreApplication::sendPostedEvents(&host.view);
+  EXPECT_EQ(host.view.commands, std::vector<std::uint32_t>{ID_APKEY_F12});
+}
+
+TEST_F(MotorTestDlgTest, OpensFromTheViewsCopyWhenTheRecordIsInvalid) {
+  unit.Faults().corruptStatus.Always();
+  Tick(8);
+  ASSERT_FALSE(ctx.link.HasValidRecord());
+  const int at = CMotorTestCtl::kFirstByte - IViewDialogHost::kStatusCopyFirst;
+  host.statusCopy[at + 2] = 0x80;      // wch: running, raising
+  host.statusCopy[at + 4] = 0xF4;      // setting 500 (host order)
+  host.statusCopy[at + 5] = 0x01;
+  CMotorTestDlg dialog(Link(), host, nullptr);
+  EXPECT_EQ(Text(dialog, D::kDriveState), "作動");
+  EXPECT_EQ(Text(dialog, D::kDirection), "引上");
+  EXPECT_EQ(Text(dialog, D::kSpeedEdit), "500");
+}
+
+}  // namespace

@@ -17,7 +17,7 @@
 #include <span>
 
 #include "app/accelerator_table.h"
-#include "app/command_ids.h"
+#include "platform/command_ids.h"
 #include "app/posted_command.h"
 #include "device/link_state.h"
 #include "device/unit_usb_cap.h"

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/command_ids.h"
+#include "platform/command_ids.h"
 #include "app/posted_command.h"
 #include "screen/view_dialog_host.h"
 #include "service/dialog_units.h"

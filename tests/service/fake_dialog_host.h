@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/command_ids.h"
+#include "platform/command_ids.h"
 #include "app/posted_command.h"
 #include "screen/view_dialog_host.h"
 

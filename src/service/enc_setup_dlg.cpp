@@ -17,11 +17,11 @@
 #include <span>
 
 #include "app/accelerator_table.h"
-#include "platform/command_ids.h"
 #include "app/posted_command.h"
 #include "device/link_state.h"
 #include "device/unit_usb_cap.h"
 #include "device/unit_usb_prm.h"
+#include "platform/command_ids.h"
 #include "screen/view_dialog_host.h"
 #include "service/dialog_units.h"
 #include "service/edit_values.h"

@@ -87,7 +87,7 @@ TEST_F(DepPrecMovCtlTest, RejectedInputShowsTheStoredDistanceAgain) {
 
 TEST_F(DepPrecMovCtlTest, WithoutTheUnitMoveStoresAndStopDoesNothing) {
   port.Unplug();
-  holder->OnInterfaceRemoved();
+  holder.OnInterfaceRemoved();
   unit.ClearHistory();
   EXPECT_TRUE(ctl.Move(20));
   EXPECT_EQ(ctl.StoredDistance(), 20);

@@ -334,7 +334,7 @@ TEST_F(EncSetupCtlTest, DepthResetUsesTheCounterResetWithCalibrationElseTheDepth
 
 TEST_F(EncSetupCtlTest, OpeningWithoutTheUnitLeavesEverythingEmptyAndCloses) {
   port.Unplug();
-  holder->OnInterfaceRemoved();
+  holder.OnInterfaceRemoved();
   Tick(4);
   ASSERT_FALSE(ctx.link.unitReady);
   ctl.Open();

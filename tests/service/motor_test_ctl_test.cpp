@@ -168,7 +168,7 @@ TEST_F(MotorTestCtlTest, OpensFromTheViewsCopyWhenTheRecordIsInvalid) {
 
 TEST_F(MotorTestCtlTest, WithoutTheUnitEveryButtonDoesNothing) {
   port.Unplug();
-  holder->OnInterfaceRemoved();
+  holder.OnInterfaceRemoved();
   unit.ClearHistory();
   std::optional<std::int32_t> shown;
   ctl.Raise(false);

@@ -83,7 +83,7 @@ EDevImgExport CDevImgExport::ExportJpeg(const std::string& recordPath, const std
   if (recordPath.empty() || out.empty()) return Fail(EDevImgExport::kNoPath, "no record file given");
   // A record file named *.jpg would otherwise be replaced by its own picture.
   if (SameFile(recordPath, out))
-    return Fail(EDevImgExport::kSameFile, "the JPEG file would replace the record file " + recordPath);
+    return Fail(EDevImgExport::kSameFile, "the JPEG file would replace the record file itself");
   CJpegRowSink sink(out);
   return Compose(recordPath, sink);
 }
@@ -94,7 +94,7 @@ EDevImgExport CDevImgExport::Compose(const std::string& recordPath, IDevImgRowSi
   if (recordPath.empty()) return Fail(EDevImgExport::kNoPath, "no record file given");
   CVorlFile file;
   if (!file.Open(recordPath))
-    return Fail(EDevImgExport::kOpenFailed, recordPath + ": " + file.FailureText());
+    return Fail(EDevImgExport::kOpenFailed, file.FailureText());
   const EDevImgExport result = ComposeOpen(file, sink);
   file.Close();
   return result;

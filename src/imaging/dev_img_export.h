@@ -58,7 +58,8 @@ class CDevImgExport {
   // Called after each band with the canvas rows done so far and in all.
   void SetProgress(std::function<void(int done, int total)> progress) { m_progress = std::move(progress); }
 
-  // Readable reason for the last failure (empty after success).
+  // Readable reason for the last failure (empty after success); it does not name the record
+  // file, which callers put in front.
   const std::string& ErrorText() const { return m_errorText; }
   // Canvas size of the last export that got as far as opening the file.
   int CanvasWidth() const { return m_canvasWidth; }

@@ -1,9 +1,6 @@
 #include "imaging/dib_bmp_file_jpeg.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -14,6 +11,7 @@
 #include <jpeglib.h>
 
 #include "imaging/dib_bmp_core.h"
+#include "imaging/pending_file.h"
 
 namespace {
 
@@ -42,65 +40,29 @@ struct JumpingErrorMgr {
   std::longjmp(mgr->jump, 1);
 }
 
-std::atomic<unsigned> g_tempCounter{0};
-
-// Thread-safe text for an errno value (exports run on worker threads).
-std::string ErrnoText(int error) { return std::generic_category().message(error); }
-
 }  // namespace
 
 struct RDIBmpFileJpeg::Encoder {
   jpeg_compress_struct cinfo{};
   JumpingErrorMgr err{};
   bool cinfoCreated = false;
-  std::FILE* file = nullptr;
+  CPendingFile out;
   std::string targetPath;
-  std::string tempPath;
   int width = 0;
   int height = 0;
+  bool complete = false;
 
   ~Encoder() { Discard(); }
 
-  // Releases everything and removes the temporary file.
+  // Releases everything and drops the unfinished file.
   void Discard() {
-    if (cinfoCreated) jpeg_destroy_compress(&cinfo);
-    cinfoCreated = false;
-    if (file) std::fclose(file);
-    file = nullptr;
-    if (!tempPath.empty()) ::unlink(tempPath.c_str());
-    tempPath.clear();
+    DestroyCompress();
+    out.Discard();
   }
 
-  // Creates the hidden temporary file beside the target, with the permissions a plain create gives.
-  bool OpenTemp(std::string& reason) {
-    const std::size_t slash = targetPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : targetPath.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? targetPath : targetPath.substr(slash + 1);
-    if (name.empty()) {
-      reason = "no file name";
-      return false;
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string candidate = folder + "." + name + "." + std::to_string(::getpid()) + "." +
-                              std::to_string(g_tempCounter.fetch_add(1)) + ".part";
-      const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd < 0) {
-        if (errno == EEXIST) continue;
-        reason = ErrnoText(errno);
-        return false;
-      }
-      file = ::fdopen(fd, "wb");
-      if (!file) {
-        reason = ErrnoText(errno);
-        ::close(fd);
-        ::unlink(candidate.c_str());
-        return false;
-      }
-      tempPath = std::move(candidate);
-      return true;
-    }
-    reason = "no free temporary name";
-    return false;
+  void DestroyCompress() {
+    if (cinfoCreated) jpeg_destroy_compress(&cinfo);
+    cinfoCreated = false;
   }
 
   // Encoder set-up up to the first scanline. Returns false after a fatal library error.
@@ -110,7 +72,7 @@ struct RDIBmpFileJpeg::Encoder {
     err.pub.error_exit = JumpOnFatalError;
     cinfoCreated = true;  // destroying a half-created object is safe
     jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, file);
+    jpeg_stdio_dest(&cinfo, out.Stream());
     cinfo.image_width = static_cast<JDIMENSION>(width);
     cinfo.image_height = static_cast<JDIMENSION>(height);
     cinfo.input_components = 3;
@@ -163,7 +125,8 @@ bool RDIBmpFileJpeg::Fail(int error, std::string reason) {
 bool RDIBmpFileJpeg::Active() const { return m_encoder != nullptr; }
 
 int RDIBmpFileJpeg::RowsWritten() const {
-  return m_encoder ? static_cast<int>(m_encoder->cinfo.next_scanline) : 0;
+  if (!m_encoder) return 0;
+  return m_encoder->complete ? m_encoder->height : static_cast<int>(m_encoder->cinfo.next_scanline);
 }
 
 void RDIBmpFileJpeg::Abort() { m_encoder.reset(); }
@@ -186,7 +149,8 @@ bool RDIBmpFileJpeg::Begin(int width, int height, const char* path) {
   encoder->width = width;
   encoder->height = height;
   std::string reason;
-  if (!encoder->OpenTemp(reason)) return Fail(kErrWrite, std::move(reason));
+  if (!encoder->out.Open(path, &reason, m_namedOnly ? CPendingFile::EMode::kNamedOnly : CPendingFile::EMode::kAuto))
+    return Fail(kErrWrite, std::move(reason));
   if (!encoder->Start()) return Fail(kErrWrite, encoder->err.message);
   m_encoder = std::move(encoder);
   m_lastError = kErrNone;
@@ -195,7 +159,7 @@ bool RDIBmpFileJpeg::Begin(int width, int height, const char* path) {
 }
 
 bool RDIBmpFileJpeg::WriteRows(const std::uint8_t* firstRow, std::ptrdiff_t stride, int rowCount) {
-  if (!m_encoder) return Fail(kErrInvalid, "no write in progress");
+  if (!m_encoder || m_encoder->complete) return Fail(kErrInvalid, "no write in progress");
   const long long written = m_encoder->cinfo.next_scanline;
   if (!firstRow || rowCount < 0 || written + rowCount > m_encoder->height) {
     return Fail(kErrInvalid, "rows beyond the announced height");
@@ -204,22 +168,26 @@ bool RDIBmpFileJpeg::WriteRows(const std::uint8_t* firstRow, std::ptrdiff_t stri
   return true;
 }
 
-bool RDIBmpFileJpeg::Finish() {
-  if (!m_encoder) return Fail(kErrInvalid, "no write in progress");
+bool RDIBmpFileJpeg::Finish() { return Complete() && Commit(); }
+
+bool RDIBmpFileJpeg::Complete() {
+  if (!m_encoder || m_encoder->complete) return Fail(kErrInvalid, "no write in progress");
   Encoder& e = *m_encoder;
   if (e.cinfo.next_scanline < static_cast<JDIMENSION>(e.height)) {
     return Fail(kErrInvalid, "fewer rows than announced");
   }
   if (!e.FinishCompress()) return Fail(kErrWrite, e.err.message);
-  // The destination flushed its buffer; a short write there or in fclose means a full disk.
-  const bool flushed = std::fflush(e.file) == 0 && !std::ferror(e.file);
-  const int closeResult = std::fclose(e.file);
-  e.file = nullptr;
-  if (!flushed || closeResult != 0) return Fail(kErrWrite, ErrnoText(errno));
-  if (std::rename(e.tempPath.c_str(), e.targetPath.c_str()) != 0) {
-    return Fail(kErrWrite, ErrnoText(errno));
-  }
-  e.tempPath.clear();
+  e.DestroyCompress();  // a finished section waiting for its name keeps no encoder memory
+  std::string reason;
+  if (!e.out.Complete(&reason)) return Fail(kErrWrite, std::move(reason));
+  e.complete = true;
+  return true;
+}
+
+bool RDIBmpFileJpeg::Commit() {
+  if (!m_encoder || !m_encoder->complete) return Fail(kErrInvalid, "no complete file to name");
+  std::string reason;
+  if (!m_encoder->out.Commit(&reason)) return Fail(kErrWrite, std::move(reason));
   m_encoder.reset();
   m_lastError = kErrNone;
   m_lastErrorText.clear();

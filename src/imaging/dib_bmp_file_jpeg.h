@@ -1,9 +1,10 @@
 #pragma once
 // Writes 24-bit pictures as baseline JFIF files through libjpeg: the library's defaults with every
 // quantiser 1 (the standard tables at scale factor 0, what quality 100 gives), blue-green-red rows read directly, 2x2 luminance
-// sampling. Never leaves a partial file: the data goes to a hidden temporary file in the target's
-// folder, which is renamed onto the target only when the whole file has been written; on any failure
-// the temporary file is removed and an existing target stays as it was.
+// sampling. Never leaves a partial file: the data goes to a file without a name in the target's folder
+// (CPendingFile; a hidden temporary name where the file system cannot do that), which gets the
+// target's name only when the whole file has been written; on any failure it is dropped and an
+// existing target stays as it was.
 //
 // Two ways to use it:
 //   RDIBmpFileJpeg().Write(image, path);          // a whole image
@@ -13,6 +14,8 @@
 //   jpeg.WriteRows(rows, stride, count) ...;       // any number of bands, top row first, in total
 //                                                  //   exactly `height` rows
 //   if (!jpeg.Finish()) ...;                       // completes the file and renames it into place
+// Finish() is Complete() (the whole file written and synced, still nameless) then Commit() (named);
+// a caller writing several files that belong together completes them all before naming any.
 // A streamed row is `width` pixels of 3 bytes in the order blue, green, red (the RDIBmpCore pixel
 // layout); `stride` is the distance in bytes from one row to the next below it (negative for rows
 // stored bottom-up). Any failure ends the write at once (temporary file removed); later calls fail
@@ -45,7 +48,11 @@ class RDIBmpFileJpeg {
   bool Begin(int width, int height, const char* path);
   bool WriteRows(const std::uint8_t* firstRow, std::ptrdiff_t stride, int rowCount);
   bool Finish();
+  bool Complete();
+  bool Commit();
   void Abort();
+  // Tests: write through a hidden temporary name as on file systems without unnamed files.
+  void SetNamedTemporary(bool on) { m_namedOnly = on; }
 
   bool Active() const;
   int RowsWritten() const;
@@ -59,4 +66,5 @@ class RDIBmpFileJpeg {
   std::unique_ptr<Encoder> m_encoder;
   int m_lastError = kErrNone;
   std::string m_lastErrorText;
+  bool m_namedOnly = false;
 };

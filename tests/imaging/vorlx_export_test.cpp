@@ -93,6 +93,17 @@ TEST_F(VorlxExportTest, ClearErrorsAndExitCodes) {
   EXPECT_NE(run.err.find("65500"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(dir.Path() / "tall.jpg"));
 
+  // Each message names the file once: "vorlx: FILE: reason".
+  fs::create_directory(dir.Path() / "folder.vorlx");
+  const std::string folder = (dir.Path() / "folder.vorlx").string();
+  run = Vorlx({"export", folder});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(run.err, "vorlx: " + folder + ": not a regular file\n");
+  const std::string named = Record({.pixels = 360, .lines = 40}, "named.jpg");
+  run = Vorlx({"export", named});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "vorlx: " + named + ": no JPEG written: the JPEG file would replace the record file itself\n");
+
   const std::string good = Record({.pixels = 360, .lines = 40}, "good.vorlx");
   run = Vorlx({"export", good, "-o", (dir.Path() / "no" / "such" / "x.jpg").string()});
   EXPECT_EQ(run.code, 1);

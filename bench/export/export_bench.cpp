@@ -1,5 +1,6 @@
 // Export of a long run (65,484 lines of 720 pixels) against `cjpeg -quality 100 -baseline`
-// encoding the same canvas from a PPM file, and the export's peak memory at two lengths.
+// encoding the same canvas from a PPM file, and the export's peak memory at three lengths, the
+// last a 200,000-line run that goes out as sections.
 // Plain program: prints its figures and ratios measured in this run.
 //
 //   export_bench [--runs N] [--lines N] [--keep DIR]
@@ -28,6 +29,8 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int kLongRunLines = 200000;
 
 // A record file of `lines` lines of 720 pixels, 250 um apart, with a picture that is not
 // trivially compressible (sloping stripes and a little noise), written record by record.
@@ -158,7 +161,7 @@ int MeasureMemory(const std::string& record, const std::string& warmup) {
   { std::ofstream("/proc/self/clear_refs") << "5"; }  // resets the peak to the current size
   if (exporter.Run(record) != EDevImgExport::kOk) return 1;
   const long peak = StatusKiB("VmHWM:");
-  std::printf("%ld %ld\n", peak - before, peak);
+  std::printf("%ld %ld %zu\n", peak - before, peak, exporter.Export().Pictures().size());
   return 0;
 }
 
@@ -182,9 +185,14 @@ int main(int argc, char** argv) {
   const std::string record = (dir / "run.vorlx").string();
   const std::string half = (dir / "quarter.vorlx").string();
   const std::string tiny = (dir / "tiny.vorlx").string();
+  const std::string longRun = (dir / "long.vorlx").string();
   const std::string ppm = (dir / "canvas.ppm").string();
   std::printf("writing a %d-line record file and the same canvas as PPM in %s ...\n", lines, dir.c_str());
-  if (!WriteRun(record, lines) || !WriteRun(half, lines / 4) || !WriteRun(tiny, 40)) {
+  // The 200,000-line run keeps its records as a hole in the file (all black): its pictures cost
+  // the same memory, and the machine is spared half a gigabyte of writing.
+  std::error_code sizeError;
+  if (!WriteRun(record, lines) || !WriteRun(half, lines / 4) || !WriteRun(tiny, 40) || !WriteRun(longRun, 0) ||
+      (fs::resize_file(longRun, 512 + uintmax_t{kLongRunLines} * (4 + 720 * 3), sizeError), sizeError)) {
     std::fprintf(stderr, "cannot write the record files\n");
     return 1;
   }
@@ -246,16 +254,24 @@ int main(int argc, char** argv) {
   std::printf("time ratio export / cjpeg, wall time:      %.3f  (load on the machine shows here)\n", ratio);
 
   const std::string self = fs::read_symlink("/proc/self/exe").string();
-  long growth[2] = {-1, -1}, peak[2] = {-1, -1};
-  const std::string files[2] = {half, record};
-  for (int k = 0; k < 2; ++k)
-    std::sscanf(Capture({self, "--measure-memory", files[k], tiny}).c_str(), "%ld %ld", &growth[k], &peak[k]);
+  long growth[3] = {-1, -1, -1}, peak[3] = {-1, -1, -1}, pictures[3] = {0, 0, 0};
+  const std::string files[3] = {half, record, longRun};
+  for (int k = 0; k < 3; ++k)
+    std::sscanf(Capture({self, "--measure-memory", files[k], tiny}).c_str(), "%ld %ld %ld", &growth[k], &peak[k],
+                &pictures[k]);
   const double mib[2] = {growth[0] / 1024.0, growth[1] / 1024.0};
   std::printf("peak memory growth of one export: %.2f MiB at %d lines, %.2f MiB at %d lines"
               " (process peak %.1f MiB)\n",
               mib[0], lines / 4, mib[1], lines, peak[1] / 1024.0);
   std::printf("memory ratio export peak / 16 MiB: %.3f  (target <= 1)  %s;  growth with 4x the length: %.2f MiB\n",
               mib[1] / 16.0, mib[1] <= 16.0 && growth[1] >= 0 ? "MET" : "NOT MET", mib[1] - mib[0]);
+  // Flat memory: the sections of a 200,000-line run need no more than one 65,484-line picture
+  // (a margin of 1 MiB for allocator noise).
+  const double longMib = growth[2] / 1024.0;
+  std::printf("%d lines: %ld pictures, peak memory growth %.2f MiB; ratio to %d lines: %.3f  (target: no more "
+              "than the one picture + 1 MiB)  %s\n",
+              kLongRunLines, pictures[2], longMib, lines, mib[1] > 0 ? longMib / mib[1] : 0.0,
+              growth[2] >= 0 && pictures[2] == 4 && longMib <= mib[1] + 1.0 ? "MET" : "NOT MET");
 
   if (keep.empty()) fs::remove_all(dir);
   return 0;

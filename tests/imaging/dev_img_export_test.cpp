@@ -9,6 +9,7 @@
 #include "capture_row_sink.h"
 #include "imaging/axis_canvas.h"
 #include "imaging/band_axis_canvas.h"
+#include "imaging/dib_bmp_file_jpeg.h"
 #include "jpeg_test_decode.h"
 #include "record/vorl_file.h"
 #include "record_fixture.h"
@@ -17,6 +18,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+std::vector<char> Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
 
 // The view's configuration with a label of 42 x 23 pixels: left margin 60 as in the
 // worked example of a 788-pixel canvas.
@@ -146,7 +152,7 @@ TEST_F(DevImgExportTest, JpegBesideTheRecordFileAndASecondExportOverwrites) {
   EXPECT_EQ(second.height, 80 + 16);
   int files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Path())) ++files;
-  EXPECT_EQ(files, 2);  // the record file and one JPEG, no leftovers
+  EXPECT_EQ(files, 3);  // the record file, one JPEG and its depth file, no leftovers
 }
 
 TEST_F(DevImgExportTest, DefaultPathReplacesTheExtension) {
@@ -181,13 +187,25 @@ TEST_F(DevImgExportTest, AnUnwritableTargetFailsAndLeavesNothing) {
   EXPECT_FALSE(fs::exists(out));
 }
 
-// The encoder's limit is 65,500 rows: 65,484 lines plus 16 margin rows still fit. A narrow
-// file with its records left as a hole keeps this cheap; the refusal comes before encoding.
-TEST_F(DevImgExportTest, TallestRunStillGivesAJpegOneMillimetreMoreDoesNot) {
-  const std::string fits = Record({.pixels = 8, .lines = 65484, .sparse = true}, "fits.vorlx");
+// The encoder's limit is 65,500 rows: 65,484 lines plus 16 margin rows still fit, in one file
+// that is exactly the whole composition encoded in one go. One millimetre more gives sections,
+// never one picture.
+TEST_F(DevImgExportTest, TallestRunStillGivesOneJpegOneMillimetreMoreGivesSections) {
+  const std::string fits = Record({.pixels = 8, .lines = 65484}, "fits.vorlx");
   ASSERT_EQ(exporter.ExportJpeg(fits), EDevImgExport::kOk) << exporter.ErrorText();
   EXPECT_EQ(exporter.CanvasHeight(), 65500);
-  EXPECT_TRUE(fs::exists(dir.Path() / "fits.jpg"));
+  ASSERT_EQ(exporter.Pictures().size(), 1u);
+  EXPECT_EQ(exporter.Pictures()[0].path, (dir.Path() / "fits.jpg").string());
+  int w = 0, h = 0;
+  CBoxTextRenderer wholeText;
+  const auto whole = WholeComposition(fits, ViewSetup(), wholeText, &w, &h);
+  RDIBmpFileJpeg reference;
+  const std::string referencePath = (dir.Path() / "reference.jpg").string();
+  ASSERT_TRUE(reference.Begin(w, h, referencePath.c_str()));
+  ASSERT_TRUE(reference.WriteRows(whole.data(), w * 3, h));
+  ASSERT_TRUE(reference.Finish());
+  EXPECT_TRUE(Bytes(dir.Path() / "fits.jpg") == Bytes(referencePath));
+  EXPECT_FALSE(fs::exists(dir.Path() / "fits_part01.jpg"));
 
   const std::string tall = Record({.pixels = 8, .lines = 65488, .sparse = true}, "tall.vorlx");
   CCaptureRowSink sink;
@@ -195,8 +213,11 @@ TEST_F(DevImgExportTest, TallestRunStillGivesAJpegOneMillimetreMoreDoesNot) {
   EXPECT_EQ(sink.begins, 0);
   EXPECT_EQ(exporter.CanvasHeight(), 65504);
   EXPECT_NE(exporter.ErrorText().find("65500"), std::string::npos);
-  EXPECT_EQ(exporter.ExportJpeg(tall), EDevImgExport::kTooTall);
+  ASSERT_EQ(exporter.ExportJpeg(tall), EDevImgExport::kOk) << exporter.ErrorText();
   EXPECT_FALSE(fs::exists(dir.Path() / "tall.jpg"));
+  EXPECT_TRUE(fs::exists(dir.Path() / "tall_part01.jpg"));
+  EXPECT_TRUE(fs::exists(dir.Path() / "tall_part02.jpg"));
+  EXPECT_TRUE(fs::exists(dir.Path() / "tall.json"));
 }
 
 // The record file shrinks while the picture is being written: the export stops with a clear

@@ -87,11 +87,6 @@ TEST_F(VorlxExportTest, ClearErrorsAndExitCodes) {
   EXPECT_NE(run.err.find("less than one millimetre"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(dir.Path() / "short.jpg"));
 
-  const std::string tall = Record({.pixels = 8, .lines = 65488, .sparse = true}, "tall.vorlx");
-  run = Vorlx({"export", tall});
-  EXPECT_EQ(run.code, 1);
-  EXPECT_NE(run.err.find("65500"), std::string::npos) << run.err;
-  EXPECT_FALSE(fs::exists(dir.Path() / "tall.jpg"));
 
   // Each message names the file once: "vorlx: FILE: reason".
   fs::create_directory(dir.Path() / "folder.vorlx");
@@ -108,6 +103,49 @@ TEST_F(VorlxExportTest, ClearErrorsAndExitCodes) {
   run = Vorlx({"export", good, "-o", (dir.Path() / "no" / "such" / "x.jpg").string()});
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.err.find("x.jpg"), std::string::npos) << run.err;
+}
+
+// A 200,000-line run: four sections and the depth file, each name printed; the depth file
+// uses the names and values `vorlx info --json` gives for the same quantities.
+TEST_F(VorlxExportTest, LongRunGivesSectionsAndADepthFileThatAgreesWithInfo) {
+  const std::string path = Record({.pixels = 8, .startDepthM = 1.5, .lines = 200000, .sparse = true}, "1004.vorlx");
+  SRun run = Vorlx({"export", path});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  std::istringstream lines(run.out);
+  std::vector<std::string> printed;
+  for (std::string line; std::getline(lines, line);) printed.push_back(line.substr(0, line.find(':')));
+  const std::vector<std::string> expected = {
+      (dir.Path() / "1004_part01.jpg").string(), (dir.Path() / "1004_part02.jpg").string(),
+      (dir.Path() / "1004_part03.jpg").string(), (dir.Path() / "1004_part04.jpg").string(),
+      (dir.Path() / "1004.json").string()};
+  EXPECT_EQ(printed, expected);
+  for (const auto& name : expected) EXPECT_TRUE(fs::exists(name)) << name;
+  EXPECT_FALSE(fs::exists(dir.Path() / "1004.jpg"));
+
+  std::ifstream in(dir.Path() / "1004.json");
+  const std::string depth((std::istreambuf_iterator<char>(in)), {});
+  const SRun info = Vorlx({"info", "--json", path});
+  ASSERT_EQ(info.code, 0);
+  for (const char* key : {"date", "time", "job", "hole", "operator", "direction", "mode", "pixels_per_line",
+                          "step_001mm", "hole_diameter_mm", "start_um", "end_um", "upper_um", "lower_um",
+                          "whole_mm_lines"}) {
+    const std::string quoted = std::string("\"") + key + "\":";
+    const size_t a = info.out.find(quoted), b = depth.find(quoted);
+    ASSERT_NE(a, std::string::npos) << key;
+    ASSERT_NE(b, std::string::npos) << key;
+    const auto value = [&](const std::string& text, size_t at) {
+      const size_t from = at + quoted.size();
+      return text.substr(from, text.find_first_of(",}", from) - from);
+    };
+    EXPECT_EQ(value(depth, b), value(info.out, a)) << key;
+  }
+
+  run = Vorlx({"export", "--no-sidecar", "-o", (dir.Path() / "b.jpg").string(), path});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out.find(".json"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir.Path() / "b.json"));
+  EXPECT_TRUE(fs::exists(dir.Path() / "b_part04.jpg"));
 }
 
 // The installed tool needs no display: it brings up the offscreen platform itself and writes

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "command.h"
-#include "json_line.h"
+#include "record/json_line.h"
 #include "support/temp_dir.h"
 #include "vorl_broken_files.h"
 #include "vorl_test_files.h"

@@ -1,5 +1,6 @@
-// vorlx export FILE [-o OUT.jpg]: the developed image of a run as the program writes it at
-// the end of the run (same canvas, same depth axis, same label font).
+// vorlx export FILE [-o OUT.jpg] [--no-sidecar]: the developed image of a run as the program
+// writes it at the end of the run (same canvas, same depth axis, same label font, same sections
+// and depth file).
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -26,6 +27,7 @@ std::unique_ptr<QGuiApplication> EnsureGuiApplication() {
 
 int RunExport(const VorlxArgs& args, std::ostream& out, std::ostream& err) {
   std::string record, jpeg;
+  bool depthFile = true;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "-o" || arg == "--output") {
@@ -34,6 +36,8 @@ int RunExport(const VorlxArgs& args, std::ostream& out, std::ostream& err) {
         return kExitUnreadable;
       }
       jpeg = args[++i];
+    } else if (arg == "--no-sidecar") {
+      depthFile = false;
     } else if (arg.size() > 1 && arg[0] == '-') {
       err << "vorlx export: unknown option \"" << arg << "\"\n";
       return kExitUnreadable;
@@ -54,6 +58,7 @@ int RunExport(const VorlxArgs& args, std::ostream& out, std::ostream& err) {
   CVwProjImg view;  // the program's configuration of the developed-image view
   view.Init(nullptr);
   CDevImgJpegExport exporter(view.ExportSetup(), view.LabelFont());
+  exporter.Export().SetDepthFile(depthFile);
 
   const bool progress = &err == &std::cerr && isatty(STDERR_FILENO);
   int shown = -1;
@@ -70,15 +75,18 @@ int RunExport(const VorlxArgs& args, std::ostream& out, std::ostream& err) {
 
   switch (result) {
     case EDevImgExport::kOk:
-      out << jpeg << ": " << exporter.Export().CanvasWidth() << " x " << exporter.Export().CanvasHeight()
-          << " pixels, " << exporter.Export().ImageRows() << " lines\n";
+      for (const SDevImgPicture& picture : exporter.Export().Pictures())
+        out << picture.path << ": " << picture.width << " x " << picture.height << " pixels, " << picture.lines
+            << " lines\n";
+      if (!exporter.Export().DepthFile().empty()) out << exporter.Export().DepthFile() << "\n";
       return kExitOk;
     case EDevImgExport::kOpenFailed:
     case EDevImgExport::kReadFailed:
       VorlxFileError(err, record, exporter.ErrorText());
       return kExitUnreadable;
     case EDevImgExport::kWriteFailed:
-      VorlxFileError(err, jpeg, exporter.ErrorText());
+      VorlxFileError(err, exporter.Export().FailedPath().empty() ? jpeg : exporter.Export().FailedPath(),
+                     exporter.ErrorText());
       return kExitProblem;
     default:
       VorlxFileError(err, record, "no JPEG written: " + exporter.ErrorText());
@@ -87,12 +95,14 @@ int RunExport(const VorlxArgs& args, std::ostream& out, std::ostream& err) {
 }
 
 const CVorlxCommand kExport{"export",
-                            "FILE [-o OUT.jpg]\n"
+                            "FILE [-o OUT.jpg] [--no-sidecar]\n"
                             "      writes the developed image of the run with its depth axis as a JPEG\n"
                             "      (default: beside FILE with the extension .jpg; an existing file is\n"
-                            "      replaced). Exit 0 when written, 1 when the run gives no picture (less\n"
-                            "      than one millimetre of lines, taller than a JPEG allows) or the JPEG\n"
-                            "      cannot be written, 2 when FILE cannot be read.",
+                            "      replaced); a run taller than a JPEG allows as sections OUT_part01.jpg,\n"
+                            "      OUT_part02.jpg ... that overlap by 10 mm. Beside them the depth file\n"
+                            "      OUT.json, unless --no-sidecar. Prints the names written. Exit 0 when\n"
+                            "      written, 1 when the run gives no picture (less than one millimetre of\n"
+                            "      lines) or a file cannot be written, 2 when FILE cannot be read.",
                             RunExport};
 
 }  // namespace

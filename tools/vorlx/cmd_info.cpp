@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "command.h"
-#include "json_line.h"
+#include "record/json_line.h"
+#include "record/record_json_keys.h"
 #include "record/vorl_file.h"
 
 namespace {
@@ -30,33 +31,33 @@ std::vector<InfoField> Describe(const std::string& path, const CVorlFile& file) 
   std::snprintf(date, sizeof date, "%04d-%02d-%02d", h.m_year, h.m_month, h.m_day);
   std::snprintf(time, sizeof time, "%02d:%02d:%02d", h.m_hour, h.m_minute, h.m_second);
   return {
-      {"file", path},
+      {record_json::kFile, path},
       {"version", std::int64_t{h.m_formatVersion}},
       {"model", WithoutTrailingSpaces(std::string(h.m_modelName.data(), h.m_modelName.size()))},
-      {"date", std::string(date)},
-      {"time", std::string(time)},
-      {"job", h.m_jobName.Utf8()},
-      {"hole", h.m_holeNumber.Utf8()},
-      {"operator", h.m_operatorName.Utf8()},
+      {record_json::kDate, std::string(date)},
+      {record_json::kTime, std::string(time)},
+      {record_json::kJob, h.m_jobName.Utf8()},
+      {record_json::kHole, h.m_holeNumber.Utf8()},
+      {record_json::kOperator, h.m_operatorName.Utf8()},
       {"text_encoding", std::string(h.m_utf16 ? "utf-16le" : "cp932")},
-      {"direction", Letter(h.m_direction)},
-      {"mode", Letter(h.m_modeLetter)},
-      {"pixels_per_line", std::int64_t{h.m_pixelsPerLine}},
+      {record_json::kDirection, Letter(h.m_direction)},
+      {record_json::kMode, Letter(h.m_modeLetter)},
+      {record_json::kPixelsPerLine, std::int64_t{h.m_pixelsPerLine}},
       {"bytes_per_pixel", std::int64_t{h.m_bytesPerPixel}},
       {"pixel_order", h.m_pixelOrder},
       {"counts_per_line", std::int64_t{h.m_countsPerLine}},
       {"count_length_mm", h.m_countLengthMm},
-      {"step_001mm", std::int64_t{h.m_step001mm}},
+      {record_json::kStep001mm, std::int64_t{h.m_step001mm}},
       {"record_size", std::int64_t{file.RecordSize()}},
       {"records", std::int64_t{file.StoredRecords()}},
       {"usable_lines", std::int64_t{file.UsableLines()}},
-      {"whole_mm_lines", std::int64_t{file.WholeMmLines()}},
+      {record_json::kWholeMmLines, std::int64_t{file.WholeMmLines()}},
       {"start_depth_m", h.m_startDepthM},
-      {"start_um", std::int64_t{file.StartUm()}},
-      {"end_um", std::int64_t{file.EndUm()}},
-      {"upper_um", std::int64_t{file.UpperUm()}},
-      {"lower_um", std::int64_t{file.LowerUm()}},
-      {"hole_diameter_mm", h.m_holeDiameterMm},
+      {record_json::kStartUm, std::int64_t{file.StartUm()}},
+      {record_json::kEndUm, std::int64_t{file.EndUm()}},
+      {record_json::kUpperUm, std::int64_t{file.UpperUm()}},
+      {record_json::kLowerUm, std::int64_t{file.LowerUm()}},
+      {record_json::kHoleDiameterMm, h.m_holeDiameterMm},
       {"rotation_angle", h.m_rotationAngle},
       {"reference_angle", h.m_referenceAngle},
       {"value_a", h.m_valueA},

@@ -1,4 +1,4 @@
-#include "json_line.h"
+#include "record/json_line.h"
 
 #include <charconv>
 #include <cmath>
@@ -82,4 +82,9 @@ void CJsonLine::Add(std::string_view key, std::int64_t number) {
 void CJsonLine::AddNumber(std::string_view key, double number) {
   Key(key);
   m_text += Number(number);
+}
+
+void CJsonLine::AddRaw(std::string_view key, std::string_view json) {
+  Key(key);
+  m_text += json;
 }

@@ -1,0 +1,14 @@
+#pragma once
+// The depth file beside an exported developed image (NNN.json): one JSON object that registers
+// the pictures' pixel rows to depth, so another program can place each picture at its true
+// depth without the record file. Format: docs/depth-file.md. Names of record quantities are the
+// ones `vorlx info --json` uses (record/record_json_keys.h).
+#include <string>
+#include <vector>
+
+#include "imaging/dev_img_export.h"
+
+inline constexpr int kDevImgDepthFileVersion = 1;
+
+// The file's text: UTF-8 JSON on one line, ending with a line feed.
+std::string DevImgDepthFileText(const SDevImgRun& run, const std::vector<SDevImgPicture>& pictures);

@@ -355,6 +355,8 @@ void CMainFrame::changeEvent(QEvent* event) {
 void CMainFrame::Destroy() {
   if (m_destroyed) return;
   m_destroyed = true;
+  // However the program ends, the winch is not left driving and a run gets its full stop.
+  if (m_view != nullptr) m_view->PrepareForExit();
   m_tick.stop();
   m_powerCheck.stop();
   m_finInitPending = false;

@@ -1,13 +1,35 @@
 #pragma once
-// The operator screen. Commands posted to it, and commands the frame routes
-// to it, arrive in OnCommand.
+// The operator screen: the live ring image, the developed image, depth, rod
+// speed and unit state, and the controls that drive the winch, the speeds,
+// the depth preset, snapshots, the setup dialogs and the measurement run.
+// Commands posted to it, keys of the frame's tables and its own buttons all
+// arrive in OnCommand; the frame's periodic commands refresh it.
+#include <QPointer>
 #include <QWidget>
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/command_ids.h"
 #include "device/command_blocks.h"
+#include "imaging/vorl_sup.h"
+#include "imaging/vw_capture.h"
+#include "imaging/vw_proj_img.h"
+#include "platform/color_ref.h"
+#include "platform/power_status.h"
+#include "record/folder_dialogs.h"
+#include "screen/capture_snapshot.h"
+#include "screen/run_control.h"
+#include "screen/view_dialog_host.h"
 
 class CKarvoDoc;
+class CMainFrame;
+class CAcceleratorFilter;
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 // The hidden service modes the command line switched on (0 off).
 struct SViewModes {
@@ -15,10 +37,19 @@ struct SViewModes {
   std::int32_t maintenance = 0;
 };
 
-class CKarvoView : public QWidget {
+class CKarvoView : public QWidget, public IViewDialogHost {
   Q_OBJECT
 
  public:
+  static constexpr int kSpeedButtons = 4;
+  static constexpr int kMeasureButton = 3;
+  static constexpr int kLevels = 6;
+  static constexpr std::array<int, kSpeedButtons> kSpeedTable{1100, 550, 80, 170};
+  static constexpr std::array<int, kLevels> kLevelRpm{80, 110, 140, 170, 200, 230};
+  static constexpr std::uint64_t kLabelShowMs = 500;
+  static constexpr double kDepthLimit = 2.4;  // metres, either way
+  static constexpr std::uint16_t kMaxEncoderStep = 10000;  // micrometres per pulse
+
   explicit CKarvoView(CKarvoDoc* document, const SViewModes& modes = {}, QWidget* parent = nullptr);
   ~CKarvoView() override;
 
@@ -26,40 +57,109 @@ class CKarvoView : public QWidget {
   virtual bool OnCommand(CommandId command);
 
   CKarvoDoc* Document() const { return m_document; }
-  std::int32_t DeveloperMode() const { return m_modes.developer; }
-  std::int32_t MaintenanceMode() const { return m_modes.maintenance; }
+  std::int32_t DeveloperMode() const { return m_developerMode; }
+  std::int32_t MaintenanceMode() const { return m_maintenanceMode; }
   bool WindowPlaced() const { return m_windowPlaced; }
 
-  // --- what the main frame asks of the view (the screen fills these in) ---
+  // --- what the main frame asks of the view ---
   // Lays out the controls once, at start-up.
-  virtual void ArrangeControls() {}
-  // The unit finished its initialisation and the view took it into service.
-  bool UnitInitialised() const { return m_unitInitialised; }
-  void SetUnitInitialised(bool initialised) { m_unitInitialised = initialised; }
+  virtual void ArrangeControls();
+  bool UnitInitialised() const override { return m_unitInitialised; }
+  void SetUnitInitialised(bool initialised);
   // The unit is gone (lost, or the PC goes to sleep): leave any running operation
   // and show the disconnected state.
-  virtual void OnUnitGone() { m_unitInitialised = false; }
-  virtual void RefreshStatusDisplay() {}
-  virtual void RefreshControls() {}
+  virtual void OnUnitGone();
+  virtual void RefreshStatusDisplay();
+  virtual void RefreshControls();
   // The measurement parameters sent with request 0x82.
   const SMsrParamBlock& MeasurementParams() const { return m_measurementParams; }
   SMsrParamBlock& MeasurementParams() { return m_measurementParams; }
   // True while the view keeps the live image stopped (a run, a dialog that took it over).
-  virtual bool HoldsLiveImage() const { return false; }
-  // The frame became active or inactive; the caption strip follows.
-  virtual void SetFrameActive(bool active) { m_frameActive = active; }
+  virtual bool HoldsLiveImage() const;
+  // The frame became active or inactive; the title band follows.
+  virtual void SetFrameActive(bool active);
   bool FrameActive() const { return m_frameActive; }
-  // The per-step routine of a measurement run, called by the measurement unit in Run mode.
+  // The per-step routine of a measurement run, called by the measurement unit in mode 3.
   static void RunStepRoutine(void* view) { static_cast<CKarvoView*>(view)->RunStep(); }
-  virtual void RunStep() {}
+  virtual void RunStep() { m_run->RunStep(); }
+  // Before the unit is closed for good: a running run gets its full stop, a
+  // winch driven outside a run gets the stop command.
+  virtual void PrepareForExit();
 
-  // Asks whether to end the program; the exit dialog by default (tests replace it).
+  // --- hooks for tests and for the code that plugs dialogs in ---
+  // Asks whether to end the program; the exit dialog by default.
   void SetExitConfirmation(std::function<bool(QWidget*)> confirm) { m_confirmExit = std::move(confirm); }
+  // Shows a message with the caption "info"; a message box by default.
+  using MessageFunction = std::function<void(QWidget* parent, const QString& text)>;
+  void SetMessageFunction(MessageFunction show);
+  // The record-folder dialogues of the start-up check; the Qt ones by default.
+  void SetFolderDialogs(IFolderDialogs* dialogs) { m_folderDialogs = dialogs; }
+  void SetDialogOpeners(SViewDialogOpeners openers) { m_openers = std::move(openers); }
+  void SetRunControl(std::unique_ptr<IRunControl> run);
+  IRunControl& Run() { return *m_run; }
+
+  // --- IViewDialogHost ---
+  void SetStatusReceiver(PostTarget window) override { m_statusReceiver = window; }
+  PostTarget StatusReceiver() const override { return m_statusReceiver; }
+  void LendLiveImage() override;
+  void TakeBackLiveImage() override;
+  bool LiveImageLent() const override { return m_dialogOpen; }
+  bool RunBusy() const override { return m_run->IsBusy(); }
+  bool RecordFileOpen() const override { return m_run->RecordFileOpen(); }
+  const std::uint8_t* StatusCopy() const override { return m_statusCur.data(); }
+  CMainFrame* Frame() const override;
+  QWidget* HostWidget() override { return this; }
+
+  // --- what the measurement run changes on screen ---
+  // Title band, run sprite and the buttons follow the run's state.
+  void RefreshRunLook();
+  // The record file's name during a recording run, on `ground`.
+  void SetFileNameLabel(const QString& text, ColorRef ground);
+  void SetSnapshotText(const QString& text);
+  // Checks speed button `index` without sending anything.
+  void SelectSpeedButton(int index);
+  int SelectedSpeedButton() const { return m_selectedSpeed; }
+  void SetSpeedTableEntry(int index, int rpm);
+  int SpeedTableEntry(int index) const { return m_speeds[index]; }
+  // The speed bar's run mode; the battery gauge's background choice.
+  void SetSpeedBarRunMode(bool run);
+  void SelectBatteryBackground();
+  // The form's background: the recording colour or the platform's.
+  void SetRecordingBackground(bool on);
+  CCaptureSnapshot& Snapshot() { return m_snapshot; }
+  CVwCapture& LiveView() { return m_live; }
+  CVwProjImg& DevelopedImage() { return m_proj; }
+  void PaintLiveView();
+  void PaintDevelopedImage();
+  // Frames converted during a run and not yet painted; reading clears the count.
+  int TakeUnpaintedFrames();
+  // The view's status copies and first-refresh count start over.
+  void ClearStatusCopies();
+  // Takes a snapshot at the current depth when the unit link is ready.
+  void TakeSnapshot();
+
+  // --- state, for the run and for tests ---
+  int Level() const { return m_level; }
+  double LevelSpeed(int level) const { return m_levelSpeed[level]; }
+  bool DepthEntryOpen() const { return m_entering; }
+  std::int32_t CopyDepth() const;
+  std::uint16_t CopyDriveValue() const;
+  std::uint8_t CopyWinchByte() const { return m_wchCur; }
+  int FirstRefreshCount() const { return m_firstRefresh; }
+  QWidget* Control(int id) const;
+  // Colours of the title band.
+  static constexpr ColorRef kTitleIdle = 0xC00000;
+  static constexpr ColorRef kTitleRecording = 0xC000C0;
+  static constexpr ColorRef kTitleInactive = 0x5F5F5F;
+  static constexpr ColorRef kRunBackground = 0xF0CAA6;
+  ColorRef TitleColour() const;
 
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
-  // Esc: ask, then end the program.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // Esc: entry, then armed run, then running run, then the exit question.
   void OnEscKeyDown();
   // The exit command goes to the frame, which passes it to the application.
   void IssueExit();
@@ -67,11 +167,121 @@ class CKarvoView : public QWidget {
   void RequestCaptionToggle();
 
  private:
+  // Layout.
+  void CreateControls();
+  void PlaceControls(int h);
+  QPushButton* AddButton(int id, const QString& text, const QRect& where, const QFont* font);
+  QLabel* AddLabel(int id, const QString& text, const QRect& where, const QFont* font);
+  void ApplySettings();
+  void ComputeLevelSpeeds();
+  void ShowLevel(bool startTimer);
+  void ApplySpeedFaces();
+
+  // Commands.
+  void OnSpeedButton(int index);
+  void OnPageUp();
+  void OnPageDown();
+  void OnLevel(int delta);
+  void OnRaise();
+  void OnLower();
+  void OnStopWinch();
+  void SendWinch(std::uint8_t direction, int speed);
+  void SendMotorSpeed(int speed);
+  int SelectedDriveSpeed() const;
+  bool WinchDriven() const { return CopyDriveValue() != 0; }
+  bool WinchLowering() const { return (m_wchCur & 0x40) != 0; }
+  void OnDepthZero();
+  void OpenDepthEntry();
+  void ConfirmDepthEntry();
+  void CloseDepthEntry();
+  void SetDepth(double metres);
+  void OnSnapshot();
+  void OnMeasurementSetup();
+  void OnEncoderSetup();
+  void OnMotorTest();
+  void OnPreciseMove();
+  void ShowMessage(const QString& text);
+  // Activation returns to the frame after a dialog or message box of the view.
+  void Reactivate();
+
+  // Refresh cycle.
+  void OnUpdateView();
+  void TakeOverUnitValues(const std::uint8_t* record);
+  void RefreshDisplays(const std::uint8_t* record, bool first);
+  void OnUiEvent();
+  void OnBatteryUpdate();
+  void OnCapture();
+  void OnWindowPlaced();
+  void OnSaveFolderCheck();
+  void StartLiveImage();
+  void StopLiveImageForDialog();
+  std::uint64_t Now() const;
+
+  void DrawRodState(QPainter& painter) const;
+
   CKarvoDoc* m_document;
-  SViewModes m_modes;
+  std::int32_t m_developerMode = 0;
+  std::int32_t m_maintenanceMode = 0;
   bool m_windowPlaced = false;
+  bool m_arranged = false;
   bool m_unitInitialised = false;
   bool m_frameActive = false;
   SMsrParamBlock m_measurementParams;
+  std::uint16_t m_lineStep = 250;
   std::function<bool(QWidget*)> m_confirmExit;
+  MessageFunction m_message;
+  IFolderDialogs* m_folderDialogs = nullptr;
+  SViewDialogOpeners m_openers;
+  std::unique_ptr<IRunControl> m_run;
+  CAcceleratorFilter* m_extraKeys = nullptr;
+
+  // Settings copied from the document.
+  std::int32_t m_spdWarnLvl = 80;
+  ColorRef m_splLnColor = 0x00FFFF;
+  std::int32_t m_splLnThick = 1;
+  std::int32_t m_splMoveStep = 5;
+
+  // Speeds.
+  std::array<int, kSpeedButtons> m_speeds = kSpeedTable;
+  int m_selectedSpeed = 1;
+  int m_level = 3;
+  std::array<double, kLevels> m_levelSpeed{};
+
+  // View state.
+  bool m_entering = false;
+  bool m_dialogOpen = false;
+  bool m_liveEnabled = true;
+  ColorRef m_liveFill = 0;
+  bool m_recordingBackground = false;
+  bool m_speedBarRunMode = false;
+  int m_h = 1072;
+
+  // Refresh cycle.
+  std::array<std::uint8_t, kStatusCopyBytes> m_statusCur{};
+  std::array<std::uint8_t, kStatusCopyBytes> m_statusPrev{};
+  std::uint8_t m_wchCur = 0;
+  std::uint8_t m_wchPrev = 0;
+  int m_firstRefresh = 0;
+  bool m_inUpdate = false;
+  bool m_inCapture = false;
+  int m_unpaintedFrames = 0;
+  bool m_snapTimer = false;
+  std::uint64_t m_snapTime = 0;
+  bool m_levelTimer = false;
+  std::uint64_t m_levelTime = 0;
+  bool m_winchAlarm = false;
+  PostTarget m_statusReceiver = nullptr;
+  PowerStatus m_power;
+  bool m_powerShown = false;
+
+  // Imaging.
+  CVorlSUP m_columnTable;
+  CVwCapture m_live;
+  CVwProjImg m_proj;
+  CCaptureSnapshot m_snapshot;
+
+  // Controls by number.
+  QLineEdit* m_entry = nullptr;
+  std::array<QPushButton*, kSpeedButtons> m_speedButtons{};
+  QPointer<QWidget> m_motorTest;
 };

@@ -61,6 +61,13 @@ QString ColourSheet(ColorRef face, ColorRef text) {
       .arg(ToQColor(face).name(), ToQColor(text).name());
 }
 
+// A flat face in one colour with a thin frame, as the colour-face buttons are drawn.
+QString FaceSheet(ColorRef face, ColorRef text) {
+  return QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid #202020; }"
+                        "QPushButton:disabled { color: #808080; }")
+      .arg(ToQColor(face).name(), ToQColor(text).name());
+}
+
 }  // namespace
 
 CKarvoView::CKarvoView(CKarvoDoc* document, const SViewModes& modes, QWidget* parent)
@@ -87,6 +94,14 @@ CKarvoView::~CKarvoView() {
 
 void CKarvoView::SetMessageFunction(MessageFunction show) {
   m_message = show ? std::move(show) : MessageFunction(&DefaultMessage);
+}
+
+void CKarvoView::SetServiceModes(std::int32_t developer, std::int32_t maintenance) {
+  m_developerMode = developer;
+  m_maintenanceMode = maintenance;
+  Control(kEncoderSetup)->setVisible(m_maintenanceMode != 0);
+  Control(kMotorSpeed)->setVisible(m_developerMode != 0);
+  Control(kFn)->setVisible(m_developerMode != 0);
 }
 
 void CKarvoView::SetRunControl(std::unique_ptr<IRunControl> run) {
@@ -295,9 +310,9 @@ void CKarvoView::ShowLevel(bool startTimer) {
 
 void CKarvoView::ApplySpeedFaces() {
   for (int i = 0; i < kSpeedButtons; ++i)
-    m_speedButtons[i]->setStyleSheet(ColourSheet(i == m_selectedSpeed ? 0x00FF00 : 0x005500, 0xE0E0E0));
+    m_speedButtons[i]->setStyleSheet(FaceSheet(i == m_selectedSpeed ? 0x00FF00 : 0x005500, 0xE0E0E0));
   // The checked face is light: its text reads better dark.
-  m_speedButtons[m_selectedSpeed]->setStyleSheet(ColourSheet(0x00FF00, 0x000000));
+  m_speedButtons[m_selectedSpeed]->setStyleSheet(FaceSheet(0x00FF00, 0x000000));
 }
 
 // ---------------------------------------------------------------- run look
@@ -884,7 +899,8 @@ void CKarvoView::OnSaveFolderCheck() {
   if (m_document == nullptr) return;
   CFolderDialogsQt qtDialogs(this);
   IFolderDialogs& dialogs = m_folderDialogs != nullptr ? *m_folderDialogs : qtDialogs;
-  CPosixDriveProbe drives;
+  CPosixDriveProbe posixDrives;
+  const IDriveProbe& drives = m_drives != nullptr ? *m_drives : posixDrives;
   std::string documents;
   if (const CKarvoApp* app = KarvoApp()) documents = app->AppDir().DocumentsFolder();
   CDataFolder check(dialogs, drives, documents);

@@ -18,6 +18,7 @@
 #include "imaging/vw_proj_img.h"
 #include "platform/color_ref.h"
 #include "platform/power_status.h"
+#include "platform/drives.h"
 #include "record/folder_dialogs.h"
 #include "screen/capture_snapshot.h"
 #include "screen/run_control.h"
@@ -94,6 +95,9 @@ class CKarvoView : public QWidget, public IViewDialogHost {
   void SetMessageFunction(MessageFunction show);
   // The record-folder dialogues of the start-up check; the Qt ones by default.
   void SetFolderDialogs(IFolderDialogs* dialogs) { m_folderDialogs = dialogs; }
+  void SetDriveProbe(const IDriveProbe* drives) { m_drives = drives; }
+  // Developer and maintenance mode (the application's switches by default).
+  void SetServiceModes(std::int32_t developer, std::int32_t maintenance);
   void SetDialogOpeners(SViewDialogOpeners openers) { m_openers = std::move(openers); }
   void SetRunControl(std::unique_ptr<IRunControl> run);
   IRunControl& Run() { return *m_run; }
@@ -231,6 +235,7 @@ class CKarvoView : public QWidget, public IViewDialogHost {
   std::function<bool(QWidget*)> m_confirmExit;
   MessageFunction m_message;
   IFolderDialogs* m_folderDialogs = nullptr;
+  const IDriveProbe* m_drives = nullptr;
   SViewDialogOpeners m_openers;
   std::unique_ptr<IRunControl> m_run;
   CAcceleratorFilter* m_extraKeys = nullptr;

@@ -68,7 +68,15 @@ QString FaceSheet(ColorRef face, ColorRef text) {
       .arg(ToQColor(face).name(), ToQColor(text).name());
 }
 
+IFolderDialogs* g_defaultFolderDialogs = nullptr;
+const IDriveProbe* g_defaultDrives = nullptr;
+
 }  // namespace
+
+void CKarvoView::SetDefaultFolderCheck(IFolderDialogs* dialogs, const IDriveProbe* drives) {
+  g_defaultFolderDialogs = dialogs;
+  g_defaultDrives = drives;
+}
 
 CKarvoView::CKarvoView(CKarvoDoc* document, const SViewModes& modes, QWidget* parent)
     : QWidget(parent),
@@ -83,6 +91,8 @@ CKarvoView::CKarvoView(CKarvoDoc* document, const SViewModes& modes, QWidget* pa
     m_developerMode = app->DeveloperMode();
     m_maintenanceMode = app->MaintenanceMode();
   }
+  m_folderDialogs = g_defaultFolderDialogs;
+  m_drives = g_defaultDrives;
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(true);
   CreateControls();
@@ -412,14 +422,16 @@ void CKarvoView::OnUnitGone() {
   ClearStatusCopies();
   m_unitInitialised = false;
   m_run->OnUnitGone();
-  RefreshStatusDisplay();
+  PaintGroundUnit();
   RefreshRunLook();
   SelectBatteryBackground();
   if (CMainFrame* frame = Frame()) frame->CaptureUnit().StartLiveCapture();
   update();
 }
 
-void CKarvoView::RefreshStatusDisplay() {
+void CKarvoView::RefreshStatusDisplay() { PaintGroundUnit(); }
+
+void CKarvoView::PaintGroundUnit() {
   if (auto* ground = qobject_cast<QLabel*>(Control(kGroundUnit))) {
     const CMainFrame* frame = Frame();
     const bool up = frame != nullptr && const_cast<CMainFrame*>(frame)->Link().link.unitReady && m_unitInitialised;
@@ -839,7 +851,7 @@ void CKarvoView::RefreshDisplays(const std::uint8_t* record, bool first) {
   if (m_developerMode != 0 && rpmChanged) {
     if (auto* motor = qobject_cast<QLabel*>(Control(kMotorSpeed))) motor->setText(QStringLiteral("%1 rpm").arg(rpm));
   }
-  if (first) RefreshStatusDisplay();
+  if (first) PaintGroundUnit();
   const bool rodChanged = first || ((m_wchCur ^ m_wchPrev) & 0x40) != 0 ||
                           std::memcmp(m_statusCur.data() + 24, m_statusPrev.data() + 24, 2) != 0 || rpmChanged;
   if (rodChanged) update(QRect(kRodStateX, kRodStateY, 36, 32));

@@ -96,6 +96,8 @@ class CKarvoView : public QWidget, public IViewDialogHost {
   // The record-folder dialogues of the start-up check; the Qt ones by default.
   void SetFolderDialogs(IFolderDialogs* dialogs) { m_folderDialogs = dialogs; }
   void SetDriveProbe(const IDriveProbe* drives) { m_drives = drives; }
+  // The same for every view made afterwards (tests that build the whole program).
+  static void SetDefaultFolderCheck(IFolderDialogs* dialogs, const IDriveProbe* drives);
   // Developer and maintenance mode (the application's switches by default).
   void SetServiceModes(std::int32_t developer, std::int32_t maintenance);
   void SetDialogOpeners(SViewDialogOpeners openers) { m_openers = std::move(openers); }
@@ -222,6 +224,7 @@ class CKarvoView : public QWidget, public IViewDialogHost {
   std::uint64_t Now() const;
 
   void DrawRodState(QPainter& painter) const;
+  void PaintGroundUnit();
 
   CKarvoDoc* m_document;
   std::int32_t m_developerMode = 0;

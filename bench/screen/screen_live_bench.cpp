@@ -1,0 +1,121 @@
+// The whole program on the simulated unit in live view for 30 s on an X server:
+// processor time as a share of one core (target at most 15 %) and the longest gap
+// between two 16 ms ticks of the main frame (target at most 50 ms), with the tick
+// itself as the yardstick of the gaps.
+//   screen_live_bench [SECONDS]      (restarts itself under xvfb-run without a display)
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <QTimerEvent>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/karvo_app.h"
+#include "app/main_frame.h"
+#include "app/usb_choice.h"
+
+namespace {
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Notes when each 16 ms tick timer fires.
+class CTickWatch final : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Timer && measuring) {
+      auto* timer = qobject_cast<QTimer*>(watched);
+      if (timer != nullptr && timer->interval() == CMainFrame::kTickMs) {
+        const auto now = Clock::now();
+        if (ticks > 0) maxGap = std::max(maxGap, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        ++ticks;
+      }
+    }
+    return false;
+  }
+  bool measuring = false;
+  long ticks = 0;
+  double maxGap = 0;
+  Clock::time_point last;
+};
+
+// A home of its own on a local disk (the record folder check wants a fixed drive).
+void UseScratchHome(const std::string& base) {
+  const std::string home = base + "/screen_bench_home";
+  QDir().mkpath(QString::fromStdString(home + "/Documents"));
+  QDir().mkpath(QString::fromStdString(home + "/tmp"));
+  QDir().mkpath(QString::fromStdString(home + "/runtime"));
+  setenv("HOME", home.c_str(), 1);
+  setenv("TMPDIR", (home + "/tmp").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (home + "/runtime").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+  setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").c_str(), 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("KARVO_BENCH_UNDER_XVFB") == nullptr) {
+    setenv("KARVO_BENCH_UNDER_XVFB", "1", 1);
+    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                               const_cast<char*>("-screen 0 1920x1080x24 -nolisten tcp")};
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp("xvfb-run", args.data());
+    std::perror("screen_live_bench: xvfb-run");
+    return 2;
+  }
+  const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+  char self[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string base = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string(".");
+  base = base.substr(0, base.find_last_of('/'));
+  UseScratchHome(base);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+
+  QApplication qtApp(argc, argv);
+  SUsbChoice usb;
+  usb.simulated = true;
+  CMainFrame::SetUsbChoice(usb);
+  CTickWatch watch;
+  qtApp.installEventFilter(&watch);
+
+  CKarvoApp app;
+  if (!app.InitInstance({})) {
+    std::fprintf(stderr, "screen_live_bench: the program did not start\n");
+    return 2;
+  }
+  // Start-up and the unit's initialisation are not part of live view.
+  double cpuStart = 0;
+  Clock::time_point wallStart;
+  QTimer::singleShot(3000, [&] {
+    watch.measuring = true;
+    cpuStart = CpuSeconds();
+    wallStart = Clock::now();
+  });
+  QTimer::singleShot(3000 + seconds * 1000, [&] { QApplication::quit(); });
+  QApplication::exec();
+  const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+  const double cpuShare = 100.0 * (CpuSeconds() - cpuStart) / wall;
+  const bool live = app.MainFrame() != nullptr && app.MainFrame()->CaptureUnit().IsLive();
+  std::printf("live_view_seconds %.1f\n", wall);
+  std::printf("live_capture_running %s\n", live ? "yes" : "no");
+  std::printf("ticks %ld (%.1f per second; 62.5 at 16 ms)\n", watch.ticks, watch.ticks / wall);
+  std::printf("cpu_share_of_one_core_pct %.1f (target <= 15)\n", cpuShare);
+  std::printf("max_tick_gap_ms %.1f = %.2f ticks (target <= 50 ms)\n", watch.maxGap, watch.maxGap / CMainFrame::kTickMs);
+  app.ExitInstance();
+  return 0;
+}

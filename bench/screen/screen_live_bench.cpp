@@ -87,13 +87,12 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "xcb", 1);
 
   QApplication qtApp(argc, argv);
-  SUsbChoice usb;
-  usb.simulated = true;
-  CMainFrame::SetUsbChoice(usb);
+  CMainFrame::SPlatform platform;
+  platform.usb.simulated = true;
   CTickWatch watch;
   qtApp.installEventFilter(&watch);
 
-  CKarvoApp app;
+  CKarvoApp app(platform);
   if (!app.InitInstance({})) {
     std::fprintf(stderr, "screen_live_bench: the program did not start\n");
     return 2;

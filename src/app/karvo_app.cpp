@@ -55,7 +55,9 @@ bool CKarvoApp::ProcessShellCommand() {
     m_frame.reset();
     return false;
   }
-  m_frame->SetView(new CKarvoView(m_document, SViewModes{m_developerMode, m_maintenanceMode}));
+  auto* view = new CKarvoView(m_document, SViewModes{m_developerMode, m_maintenanceMode});
+  view->SetDocumentsFolder(m_appDir.DocumentsFolder());
+  m_frame->SetView(view);
   return true;
 }
 

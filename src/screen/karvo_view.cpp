@@ -16,7 +16,6 @@
 
 #include "app/accelerator_table.h"
 #include "app/exit_app_dlg.h"
-#include "app/karvo_app.h"
 #include "app/karvo_doc.h"
 #include "app/main_frame.h"
 #include "app/posted_command.h"
@@ -87,10 +86,6 @@ CKarvoView::CKarvoView(CKarvoDoc* document, const SViewModes& modes, QWidget* pa
       m_message(&DefaultMessage),
       m_run(std::make_unique<CNoRunControl>()),
       m_snapshot(m_live, [this](const std::string& text) { SetSnapshotText(QString::fromStdString(text)); }) {
-  if (const CKarvoApp* app = KarvoApp()) {
-    m_developerMode = app->DeveloperMode();
-    m_maintenanceMode = app->MaintenanceMode();
-  }
   m_folderDialogs = g_defaultFolderDialogs;
   m_drives = g_defaultDrives;
   setFocusPolicy(Qt::StrongFocus);
@@ -913,9 +908,7 @@ void CKarvoView::OnSaveFolderCheck() {
   IFolderDialogs& dialogs = m_folderDialogs != nullptr ? *m_folderDialogs : qtDialogs;
   CPosixDriveProbe posixDrives;
   const IDriveProbe& drives = m_drives != nullptr ? *m_drives : posixDrives;
-  std::string documents;
-  if (const CKarvoApp* app = KarvoApp()) documents = app->AppDir().DocumentsFolder();
-  CDataFolder check(dialogs, drives, documents);
+  CDataFolder check(dialogs, drives, m_documentsFolder);
   const CDataFolder::StartupOutcome outcome = check.StartupCheck(m_document->SaveFolder());
   Reactivate();
   switch (outcome.action) {

@@ -96,6 +96,8 @@ class CKarvoView : public QWidget, public IViewDialogHost {
   // The record-folder dialogues of the start-up check; the Qt ones by default.
   void SetFolderDialogs(IFolderDialogs* dialogs) { m_folderDialogs = dialogs; }
   void SetDriveProbe(const IDriveProbe* drives) { m_drives = drives; }
+  // Where the default record folder goes when the operator names none (with '/').
+  void SetDocumentsFolder(std::string folder) { m_documentsFolder = std::move(folder); }
   // The same for every view made afterwards (tests that build the whole program).
   static void SetDefaultFolderCheck(IFolderDialogs* dialogs, const IDriveProbe* drives);
   // Developer and maintenance mode (the application's switches by default).
@@ -239,6 +241,7 @@ class CKarvoView : public QWidget, public IViewDialogHost {
   MessageFunction m_message;
   IFolderDialogs* m_folderDialogs = nullptr;
   const IDriveProbe* m_drives = nullptr;
+  std::string m_documentsFolder;
   SViewDialogOpeners m_openers;
   std::unique_ptr<IRunControl> m_run;
   CAcceleratorFilter* m_extraKeys = nullptr;

@@ -19,6 +19,7 @@
 #include "app/main_frame.h"
 #include "app/posted_command.h"
 #include "screen/karvo_view.h"
+#include "support/answering_folder_check.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -150,20 +151,6 @@ TEST(MainFrame, KeysOfTheActiveFrameBecomeCommandsBeforeTheFocusedControl) {
 
 // ---- exit path ----
 
-// The start-up record-folder check answers by itself: any drive is fixed, the picker
-// gives a folder of the test.
-class CAnsweringFolderCheck final : public IFolderDialogs, public IDriveProbe {
- public:
-  explicit CAnsweringFolderCheck(std::string folder) : m_folder(std::move(folder)) {}
-  void ShowInfo(const std::string&) override {}
-  bool AskYesNo(const std::string&) override { return false; }
-  std::optional<std::string> PickFolder(const std::string&) override { return m_folder; }
-  DriveType TypeOf(const std::string&) const override { return DriveType::Fixed; }
-
- private:
-  std::string m_folder;
-};
-
 class ExitPath : public testing::Test {
  protected:
   CTempDir m_dir;
@@ -174,7 +161,6 @@ class ExitPath : public testing::Test {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        QString::fromStdString(m_dir.Folder() + "config"));
     setenv("XDG_DATA_HOME", (m_dir.Folder() + "data").c_str(), 1);
-    CKarvoView::SetDefaultFolderCheck(&m_folderCheck, &m_folderCheck);
     CMainFrame::SPlatform frame;
     frame.message = [this](QWidget*, CMainFrame::EMessage, const QString& text) {
       m_messages.push_back(text.toStdString());
@@ -184,7 +170,6 @@ class ExitPath : public testing::Test {
   }
   void TearDown() override {
     m_app.reset();
-    CKarvoView::SetDefaultFolderCheck(nullptr, nullptr);
     unsetenv("XDG_DATA_HOME");
   }
 };

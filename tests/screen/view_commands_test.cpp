@@ -401,7 +401,7 @@ TEST_F(ViewCommands, CaptionToggleGivesTheFrameItsCaptionAndTakesItBack) {
   ASSERT_TRUE(frame->CaptionHidden());
   Key(Qt::Key_F1, Qt::ShiftModifier);
   EXPECT_FALSE(frame->CaptionHidden());
-  view->OnCommand(ID_APM_TOGGLE_CAPTION);
+  frame->RouteCommand(ID_APM_TOGGLE_CAPTION);
   EXPECT_TRUE(frame->CaptionHidden());
 }
 

@@ -79,7 +79,6 @@ class CFakeRun final : public IRunControl {
 class ViewFixture : public ::testing::Test {
  protected:
   ViewFixture() {
-    CMainFrame::SetMessageFunction([](QWidget*, CMainFrame::EMessage, const QString&) { return false; });
     document.OnNewDocument();
     document.WriteSaveFolder(folder.Folder());
     CMainFrame::SPlatform platform;
@@ -88,6 +87,7 @@ class ViewFixture : public ::testing::Test {
     platform.poster = &poster;
     platform.waiter = &waiter;
     platform.powerSupplyRoot = folder.Folder() + "no-power";
+    platform.message = [](QWidget*, CMainFrame::EMessage, const QString&) { return false; };
     frame = std::make_unique<CMainFrame>(&document, platform);
     view = new CKarvoView(&document);
     auto ownedRun = std::make_unique<CFakeRun>();
@@ -103,10 +103,7 @@ class ViewFixture : public ::testing::Test {
     frame->SetView(view);
     frame->installEventFilter(&exitWatch);
   }
-  ~ViewFixture() override {
-    frame.reset();
-    CMainFrame::SetMessageFunction(nullptr);
-  }
+  ~ViewFixture() override { frame.reset(); }
 
   // Watches the frame for the exit command without letting it end anything.
   class CExitWatch final : public QObject {

@@ -19,6 +19,7 @@
 #include "device/link_context.h"
 #include "platform/libusb_port.h"
 #include "screen/karvo_view.h"
+#include "support/answering_folder_check.h"
 #include "support/temp_dir.h"
 #include "usbfs_router.h"
 
@@ -86,6 +87,7 @@ TEST(ProgramWithoutUsb, StartsFindsNoUnitAndStaysIdle) {
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                      QString::fromStdString(dir.Folder() + "config"));
   CEnvGuard data("XDG_DATA_HOME", dir.Folder() + "data");
+  CAnsweringFolderCheck folderCheck(dir.Folder());
   CUmockdevBed bed;  // nothing under /sys/bus/usb or /dev/bus/usb
   std::vector<std::string> messages;
   {

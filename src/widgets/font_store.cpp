@@ -5,30 +5,24 @@
 #include <QPaintDevice>
 #include <QScreen>
 #include <algorithm>
-#include <memory>
-#include <vector>
+
+#include "widgets/shared_cache.h"
 
 namespace {
 
-struct SFontEntry {
-  std::unique_ptr<QFont> font;
+// What makes two fonts the same: the device's resolution, size, face, weight.
+struct SFontKey {
   int dpiX = 0;
   int dpiY = 0;
   int tenths = 0;
   QString face;
   bool bold = false;
-  int flag1 = 0;
-  int flag2 = 0;
+  bool operator==(const SFontKey&) const = default;
 };
 
-int g_instances = 0;
-std::vector<SFontEntry>* g_fonts = nullptr;
-
-// The default GUI font; made once and kept for the life of the process, so
-// that a caller without a store still gets a usable font.
-const QFont* DefaultGuiFont() {
-  static const QFont* font = new QFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-  return font;
+CSharedCache<SFontKey, QFont>& Fonts() {
+  static CSharedCache<SFontKey, QFont> cache;
+  return cache;
 }
 
 int ScreenDpiY() {
@@ -36,53 +30,43 @@ int ScreenDpiY() {
   return screen != nullptr ? qRound(screen->logicalDotsPerInchY()) : 96;
 }
 
+// A point font for the device: its character height in the device's pixels.
+QFont MakeFont(const SFontKey& key) {
+  QFont font(key.face);
+  font.setPixelSize(std::max(1, (key.tenths * key.dpiY + 360) / 720));
+  font.setWeight(key.bold ? QFont::Bold : QFont::Normal);
+  font.setItalic(false);
+  font.setUnderline(false);
+  font.setStrikeOut(false);
+  return font;
+}
+
 }  // namespace
 
 CFontStore::CFontStore() {
-  if (g_instances++ == 0) {
-    InstallFaceSubstitutions();
-    g_fonts = new std::vector<SFontEntry>;
-  }
+  if (!Fonts().Alive()) InstallFaceSubstitutions();
+  Fonts().Retain();
 }
 
-CFontStore::~CFontStore() {
-  if (--g_instances == 0) {
-    delete g_fonts;
-    g_fonts = nullptr;
-  }
+CFontStore::~CFontStore() { Fonts().Drop(); }
+
+const QFont* CFontStore::Fallback() {
+  // The default GUI font, kept for the life of the process, so that a caller
+  // without a store still gets a usable font.
+  static const QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  return &font;
 }
 
-const QFont* CFontStore::Fallback() { return DefaultGuiFont(); }
-
-int CFontStore::CachedCount() { return g_fonts != nullptr ? static_cast<int>(g_fonts->size()) : 0; }
+int CFontStore::CachedCount() { return Fonts().Count(); }
 
 const QFont* CFontStore::GetFont(const QPaintDevice* device, int tenthsOfPoint, const QString& face,
                                  bool bold) {
-  if (g_fonts == nullptr) return DefaultGuiFont();  // no store alive: nothing to cache in
-  const int dpiX = device != nullptr ? device->logicalDpiX() : ScreenDpiX();
-  const int dpiY = device != nullptr ? device->logicalDpiY() : ScreenDpiY();
-  if (tenthsOfPoint <= 0 || face.isEmpty() || dpiY <= 0) return DefaultGuiFont();
-  for (const auto& entry : *g_fonts) {
-    if (entry.face == face && entry.dpiX == dpiX && entry.dpiY == dpiY &&
-        entry.tenths == tenthsOfPoint && entry.bold == bold && entry.flag1 == 0 && entry.flag2 == 0)
-      return entry.font.get();
-  }
-  // A point font for the device: its character height in the device's pixels.
-  auto font = std::make_unique<QFont>(face);
-  font->setPixelSize(std::max(1, (tenthsOfPoint * dpiY + 360) / 720));
-  font->setWeight(bold ? QFont::Bold : QFont::Normal);
-  font->setItalic(false);
-  font->setUnderline(false);
-  font->setStrikeOut(false);
-  SFontEntry entry;
-  entry.dpiX = dpiX;
-  entry.dpiY = dpiY;
-  entry.tenths = tenthsOfPoint;
-  entry.face = face;
-  entry.bold = bold;
-  entry.font = std::move(font);
-  g_fonts->push_back(std::move(entry));
-  return g_fonts->back().font.get();
+  const SFontKey key{device != nullptr ? device->logicalDpiX() : ScreenDpiX(),
+                     device != nullptr ? device->logicalDpiY() : ScreenDpiY(), tenthsOfPoint, face,
+                     bold};
+  if (tenthsOfPoint <= 0 || face.isEmpty() || key.dpiY <= 0) return Fallback();
+  const QFont* font = Fonts().Get(key, [&] { return std::optional<QFont>(MakeFont(key)); });
+  return font != nullptr ? font : Fallback();
 }
 
 void CFontStore::InstallFaceSubstitutions() {

@@ -1,43 +1,33 @@
 #include "widgets/solid_brush_store.h"
 
-#include <map>
-#include <memory>
+#include <optional>
 
 #include "widgets/color.h"
+#include "widgets/shared_cache.h"
 
 namespace {
 
-int g_instances = 0;
-std::map<ColorRef, std::unique_ptr<QBrush>>* g_brushes = nullptr;
-
-const QBrush* StockWhiteBrush() {
-  static const QBrush* brush = new QBrush(Qt::white, Qt::SolidPattern);
-  return brush;
+CSharedCache<ColorRef, QBrush>& Brushes() {
+  static CSharedCache<ColorRef, QBrush> cache;
+  return cache;
 }
 
 }  // namespace
 
-CSolidBrushStore::CSolidBrushStore() {
-  if (g_instances++ == 0) g_brushes = new std::map<ColorRef, std::unique_ptr<QBrush>>;
+CSolidBrushStore::CSolidBrushStore() { Brushes().Retain(); }
+
+CSolidBrushStore::~CSolidBrushStore() { Brushes().Drop(); }
+
+const QBrush* CSolidBrushStore::Fallback() {
+  static const QBrush brush(Qt::white, Qt::SolidPattern);
+  return &brush;
 }
 
-CSolidBrushStore::~CSolidBrushStore() {
-  if (--g_instances == 0) {
-    delete g_brushes;
-    g_brushes = nullptr;
-  }
-}
-
-const QBrush* CSolidBrushStore::Fallback() { return StockWhiteBrush(); }
-
-int CSolidBrushStore::CachedCount() {
-  return g_brushes != nullptr ? static_cast<int>(g_brushes->size()) : 0;
-}
+int CSolidBrushStore::CachedCount() { return Brushes().Count(); }
 
 const QBrush* CSolidBrushStore::GetBrush(ColorRef color) {
-  if (g_brushes == nullptr) return StockWhiteBrush();
   color &= 0x00FFFFFF;
-  auto& slot = (*g_brushes)[color];
-  if (!slot) slot = std::make_unique<QBrush>(ToQColor(color), Qt::SolidPattern);
-  return slot.get();
+  const QBrush* brush = Brushes().Get(
+      color, [&] { return std::optional<QBrush>(QBrush(ToQColor(color), Qt::SolidPattern)); });
+  return brush != nullptr ? brush : Fallback();
 }

@@ -1,7 +1,5 @@
 #include "widgets/crt_bitmap.h"
 
-bool CCrtBitmap::LoadSurface(const QString& resource) {
-  QImage image(resource);
-  if (image.isNull()) return false;
-  return Adopt(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-}
+#include "widgets/art.h"
+
+bool CCrtBitmap::LoadSurface(const QString& resource) { return Adopt(RenderArt(resource)); }

@@ -6,7 +6,7 @@
 
 class CCrtBitmap : public CSoloCrtBitmap {
  public:
-  // Loads an image (a resource path such as ":/art/x.png" or a file); fails,
-  // keeping the old surface, when it cannot be read.
+  // Loads a picture (a resource such as ":/art/x.svg", or an image file) at
+  // its own size; fails, keeping the old surface, when it cannot be read.
   bool LoadSurface(const QString& resource);
 };

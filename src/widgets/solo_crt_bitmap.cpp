@@ -33,3 +33,8 @@ bool CSoloCrtBitmap::CopyTo(QPainter& target, QPoint at, const QRect& source) co
   target.drawImage(at, m_image, source);
   return true;
 }
+
+bool CSoloCrtBitmap::CopyFrom(const CSoloCrtBitmap& other) {
+  if (!other.Exists()) return false;
+  return Adopt(other.m_image.copy());
+}

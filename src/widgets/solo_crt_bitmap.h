@@ -16,6 +16,9 @@ class CSoloCrtBitmap {
   // the old one, when width or height is not above 0 or memory runs out.
   bool CreateSurface(int width, int height);
   void Release();
+  // Becomes a copy of `other` (size and pixels); false, keeping the old
+  // surface, when `other` has none.
+  bool CopyFrom(const CSoloCrtBitmap& other);
 
   bool Exists() const { return m_width > 0; }
   int Width() const { return m_width; }

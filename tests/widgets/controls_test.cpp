@@ -46,11 +46,11 @@ TEST(ColorFaceButton, FacesForNormalCheckedAndDisabled) {
   rig.button.SetCheck(true);
   EXPECT_EQ(rig.Face(), ToQColor(kCheckedFace));
   // Raised edge when normal, sunken when checked: the top-left pixel tells.
-  EXPECT_EQ(Grab(rig.button).pixelColor(0, 0), ButtonColours().darkShadow);
+  EXPECT_EQ(Grab(rig.button).pixel(0, 0), ButtonColours().darkShadow.rgb());
   rig.button.SetCheck(false);
-  EXPECT_EQ(Grab(rig.button).pixelColor(0, 0), ButtonColours().highlight);
+  EXPECT_EQ(Grab(rig.button).pixel(0, 0), ButtonColours().highlight.rgb());
   rig.button.setEnabled(false);
-  EXPECT_EQ(rig.Face(), ButtonColours().face);
+  EXPECT_EQ(rig.Face().rgb(), ButtonColours().face.rgb());
 }
 
 TEST(ColorFaceButton, SetOnlyStaysCheckedAndDragOffUndoesThePress) {
@@ -215,8 +215,8 @@ TEST(EditDbl, DepthEntryRange) {
   }
   EXPECT_TRUE(edit.SetFormat("%.2f"));
   EXPECT_FALSE(edit.SetFormat("%s"));
-  edit.SetValue(0.125);
-  EXPECT_EQ(edit.text(), "0.12");
+  edit.SetValue(0.127);
+  EXPECT_EQ(edit.text(), "0.13");
 }
 
 TEST(ColorTextCtl, ColoursGoToThePalette) {

@@ -192,10 +192,15 @@ TEST(StaSpeed, SamplesEveryHalfSecondAgainstTheDepthTwoSamplesBack) {
     EXPECT_FALSE(rig.speed.SampleSpeed());
   }
   EXPECT_EQ(rig.speedText.Text(), "0.00 m/min");
-  // Raising and lowering look the same.
+  // Raising and lowering look the same; the time counts from the last sample.
   rig.Refresh(0, 0, 500);
   EXPECT_TRUE(rig.speed.SampleSpeed());
-  EXPECT_EQ(rig.speedText.Text(), "0.60 m/min");
+  EXPECT_EQ(rig.speedText.Text(), "0.12 m/min");  // 5 mm in 2.5 s
+  rig.Refresh(5000, 0, 500);  // back to the depth two samples back: no sample
+  EXPECT_FALSE(rig.speed.SampleSpeed());
+  rig.Refresh(10000, 0, 500);
+  EXPECT_TRUE(rig.speed.SampleSpeed());
+  EXPECT_EQ(rig.speedText.Text(), "0.60 m/min");  // 10 mm in 1 s
 }
 
 TEST(StaSpeed, NegativeUnitSpeedAndDepthJumpsStayInRange) {
@@ -362,10 +367,11 @@ TEST(BattStatus, EmptyUnknownAndMains) {
   EXPECT_EQ(Pixel(battery.Gauge(), 20, 9), QColor(128, 128, 128));
 
   CBattStatus blank;
-  blank.RenderGauge();
+  blank.UpdatePower(PowerStatus{1, 255});
   const QImage face = blank.Gauge().Image().copy(CBattStatus::kGaugeRect);
-  battery.UpdatePower(PowerStatus{1, 80});  // mains: the "AC" face stays
-  EXPECT_EQ(battery.Gauge().Image().copy(CBattStatus::kGaugeRect), face.copy()) ;
+  battery.UpdatePower(PowerStatus{1, 80});  // mains: the "AC" face stays, the text is written
+  EXPECT_EQ(battery.Gauge().Image().copy(CBattStatus::kGaugeRect), face);
+  EXPECT_NE(battery.Gauge().Image().copy(40, 0, 45, 18), blank.Gauge().Image().copy(40, 0, 45, 18));
 }
 
 TEST(BattStatus, SameStatusDoesNothingAndTheStripTurnsGreyOnSelect) {

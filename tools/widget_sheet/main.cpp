@@ -1,6 +1,7 @@
 // Renders every operator widget in each of its states into one PNG, so a
 // reviewer sees them all at once: widget_sheet OUT.png (offscreen platform).
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -82,7 +83,7 @@ class CSheet {
 
 void Press(QAbstractButton* button) {
   const QPointF at(button->width() / 2.0, button->height() / 2.0);
-  QMouseEvent press(QEvent::MousePress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+  QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
   QApplication::sendEvent(button, &press);
 }
@@ -295,21 +296,20 @@ int main(int argc, char** argv) {
   sheet.Section(QStringLiteral("Colour-face buttons: normal, checked, held, disabled; rod-move pair"));
   struct Face {
     const char* caption;
-    int state;  // 0 normal, 1 checked, 2 held, 3 disabled, 4 focused
+    int state;  // 0 normal, 1 checked, 2 held, 3 disabled
   };
-  for (const Face& f : {Face{"高 速", 0}, Face{"低 速", 1}, Face{"微 速", 2}, Face{"計測", 3}, Face{"高 速", 4}}) {
+  for (const Face& f : {Face{"高 速", 0}, Face{"低 速", 1}, Face{"微 速", 2}, Face{"計測", 3}}) {
     auto* b = new CColorFaceButton(QString::fromUtf8(f.caption), &page);
     b->resize(75, 32);
     b->setFont(*Font(160, "MS UI Gothic", false));
     b->SetSetOnly(true);
-    b->SetDrawFocus(f.state == 4);
+    b->SetDrawFocus(false);
     b->SetFaceColors(MakeColorRef(0, 85, 0), MakeColorRef(0, 255, 0));
     b->SetTextColors(MakeColorRef(224, 224, 224), 0);
     if (f.state == 1) b->SetCheck(true);
     if (f.state == 2) b->setDown(true);
     if (f.state == 3) b->setEnabled(false);
-    if (f.state == 4) b->setFocus();
-    const char* names[] = {"normal", "checked", "held", "disabled", "focus frame"};
+    const char* names[] = {"normal", "checked", "held", "disabled"};
     sheet.Add(b, QString::fromUtf8(names[f.state]));
   }
   for (const auto& [caption, face] : {std::pair{"引上", MakeColorRef(0, 192, 255)}, std::pair{"降下", MakeColorRef(255, 192, 0)}}) {
@@ -324,19 +324,22 @@ int main(int argc, char** argv) {
   }
 
   // ---- image buttons --------------------------------------------------------------
-  sheet.Section(QStringLiteral("Picture buttons: normal, held, disabled, focused"));
+  sheet.Section(QStringLiteral("Picture buttons: normal, held, disabled (and one with the focus)"));
   for (const char* name : {"PENCIL", "ENTLBTN", "PRECMOV", "DEP_ZERO", "MOV_U", "MOV_D", "MOV_L", "MOV_R",
                            "CIR_REDU", "CIR_MAGN"}) {
     const QSize size = QString(name) == "DEP_ZERO" ? QSize(62, 36) : QString(name).startsWith("CIR") ? QSize(40, 40) : QSize(36, 36);
-    for (int state = 0; state < 4; ++state) {
+    for (int state = 0; state < 3; ++state) {
       auto* b = new CImageButton(QString::fromUtf8(name), &page);
       b->resize(size);
       if (state == 1) b->setDown(true);
       if (state == 2) b->setEnabled(false);
-      if (state == 3) b->setFocus();
       sheet.Add(b, state == 0 ? QString::fromUtf8(name) : QStringLiteral(" "));
     }
   }
+  auto* focused = new CImageButton(QStringLiteral("PENCIL"), &page);
+  focused->resize(36, 36);
+  focused->setFocus();
+  sheet.Add(focused, QStringLiteral("with the focus"));
   for (const char* caption : {"PENCIL,R,Edit", "PENCIL,L,編集", "CIR_REDU,D,縮小(F5)", "CIR_MAGN,U,拡大(F6)"}) {
     auto* b = new CImageButton(QString::fromUtf8(caption), &page);
     b->setFont(*Font(120, "MS UI Gothic", false));

@@ -392,6 +392,18 @@ TEST(BattStatus, SameStatusDoesNothingAndTheStripTurnsGreyOnSelect) {
   EXPECT_EQ(battery.Gauge().Image(), before);
 }
 
+TEST(BattStatus, MainsToBatteryAndBack) {
+  CBattStatus battery;
+  battery.UpdatePower(PowerStatus{1, 50});
+  const QImage mains = battery.Gauge().Image().copy(CBattStatus::kGaugeRect);
+  EXPECT_NE(Pixel(battery.Gauge(), 31, 9), QColor(0, 255, 0));
+  battery.UpdatePower(PowerStatus{0, 50});  // the plug is pulled: the charge shows
+  EXPECT_EQ(Pixel(battery.Gauge(), 31, 9), QColor(0, 255, 0));
+  EXPECT_EQ(Pixel(battery.Gauge(), 19, 9), QColor(Qt::black));
+  battery.UpdatePower(PowerStatus{1, 50});
+  EXPECT_EQ(battery.Gauge().Image().copy(CBattStatus::kGaugeRect), mains);
+}
+
 // ---- debug panel ------------------------------------------------------------
 
 TEST(MiniDbgInfo, DeveloperModeOnlyAndAtMostEvery250Ms) {

@@ -497,7 +497,7 @@ std::size_t CSimUnit::BuildStatus() {
 
 void CSimUnit::StartMeasurement() {
   m_measuring = true;
-  m_linesTotal = 0;
+  if (m_lineTotalRestarts) m_linesTotal = 0;
   m_runStartDepth = m_winch.DepthUm();
   m_lastLineDepth = m_runStartDepth;
   std::memset(m_status.get() + kStatusSize + kExtensionSize, 0, kRingSlots * kSlotSize);

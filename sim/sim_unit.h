@@ -116,6 +116,9 @@ class CSimUnit {
 
   // Test set-up.
   void SetSampleCircle(const std::array<std::uint16_t, 6>& circle);
+  // Units differ: the line total restarts at 0 with each measurement (the
+  // default) or carries on from the previous one.
+  void SetLineTotalRestartsPerRun(bool restarts) { m_lineTotalRestarts = restarts; }
 
  private:
   enum class EIn86 { None, Status, Capture };
@@ -178,6 +181,7 @@ class CSimUnit {
   std::int32_t m_lastLineDepth = 0;
   std::int32_t m_runStartDepth = 0;
   std::uint32_t m_linesTotal = 0;
+  bool m_lineTotalRestarts = true;
 
   // Capture.
   std::uint32_t m_frameCount = 0;

@@ -296,7 +296,9 @@ void CMainFrame::OnSuspend() {
   stop.subCommand = SMotionCommand::kSetMotorSpeed;
   stop.flag2 = SMotionCommand::kSpeedFlag;
   stop.speed = 0;
-  m_prm.SendMotionCommand(stop);
+  // The delay lock is held until this returns: the stop must reach the unit
+  // before the machine sleeps, also from the middle of a run.
+  m_prm.SendStopAndWait(stop, kSuspendStopLimitMs);
   view->OnUnitGone();
 }
 

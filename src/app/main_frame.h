@@ -43,6 +43,7 @@ class CMainFrame : public QMainWindow {
  public:
   static constexpr int kTickMs = 16;
   static constexpr std::uint64_t kViewUpdateMs = 125;
+  static constexpr std::uint64_t kSuspendStopLimitMs = 200;
   static constexpr std::uint64_t kUiEventMs = 50;
   static constexpr std::uint64_t kBatteryMs = 60000;
   static constexpr std::uint64_t kInitWaitMs = 500;

@@ -10,8 +10,21 @@ void CCtlCmdCue::Clear() {
   m_count = 0;
 }
 
+bool CCtlCmdCue::IsStop(const std::uint8_t wireBlock[16]) {
+  switch (wireBlock[SMotionCommand::kSubCommandOffset]) {
+    case SMotionCommand::kStop:
+      return true;
+    case SMotionCommand::kRunWinch:
+      return wireBlock[11] == SMotionCommand::kDirStop;
+    case SMotionCommand::kSetMotorSpeed:
+      return wireBlock[4] == 0 && wireBlock[5] == 0;
+    default:
+      return false;
+  }
+}
+
 bool CCtlCmdCue::EnqueueMotion(const std::uint8_t wireBlock[16]) {
-  if (wireBlock[SMotionCommand::kSubCommandOffset] == SMotionCommand::kStop) {
+  if (IsStop(wireBlock)) {
     Clear();
   } else if (m_count >= kCapacity) {
     return false;

@@ -1,9 +1,11 @@
 #pragma once
 // The eight-entry command queue of a measurement run: motion commands are
 // queued instead of sent at once, and the parameter unit sends the oldest one
-// per scheduler step; one that fails is dropped, not retried. A stop
-// (SMotionCommand::kStop) empties the queue first and is accepted even when
-// it is full.
+// per scheduler step; one that fails is dropped, not retried. A stop empties
+// the queue first and is accepted even when it is full, so it is the next
+// command on the wire: the precise move's stop (sub-command 1), the winch
+// stop (sub-command 8, direction 1) and the motor stop (sub-command 5 at
+// speed 0).
 //
 // Commands outside a run never wait here: in Polling mode a command goes out
 // at once or, when the scheduler is busy (the command was given from inside a
@@ -20,6 +22,8 @@ class CCtlCmdCue {
     std::uint8_t data[kDataSize] = {};
   };
 
+  // A motion command block in wire form that stops the winch or the motor.
+  static bool IsStop(const std::uint8_t wireBlock[16]);
   // Queues a motion command block in wire form; false when full.
   bool EnqueueMotion(const std::uint8_t wireBlock[16]);
   // Oldest entry, or nullptr when empty.

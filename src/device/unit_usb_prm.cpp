@@ -7,6 +7,7 @@
 #include "device/link_context.h"
 #include "platform/command_ids.h"
 #include "device/status_record.h"
+#include "device/waiter.h"
 #include "platform/unit_ids.h"
 
 CUnitUsbPrm::CUnitUsbPrm(CLinkContext& context, IUnitTransfers& transfers)
@@ -24,7 +25,9 @@ void CUnitUsbPrm::ResetLink() {
   m_ctx.link.viewFlags = 3;
 }
 
-void CUnitUsbPrm::Notify(std::uint64_t now, std::uint32_t, ELinkMode, ELinkMode newMode) {
+void CUnitUsbPrm::Notify(std::uint64_t now, std::uint32_t, ELinkMode oldMode, ELinkMode newMode) {
+  // A command queued in one run must never move the winch in another.
+  if (oldMode == ELinkMode::Run || newMode == ELinkMode::Run) m_queue.Clear();
   if (newMode == ELinkMode::UnitInit && m_ctx.link.unitMatched && DeviceOpen()) {
     RestartInitialisation(now);
   }
@@ -207,14 +210,32 @@ bool CUnitUsbPrm::ExecuteNow(std::uint8_t code, Kind kind, const std::uint8_t* w
 }
 
 bool CUnitUsbPrm::SendMotionCommand(const SMotionCommand& command, std::uint16_t* reply) {
-  if (!CanTakeRequest()) return false;
   std::uint8_t wire[SMotionCommand::kSize];
   command.ToWire(wire);
-  if (SchedulerMode() == ELinkMode::Run) return m_queue.EnqueueMotion(wire);
+  const bool stop = CCtlCmdCue::IsStop(wire);
+  if (stop) m_stopDelivery = EStopDelivery::Failed;  // until it is queued or delivered
+  if (!CanTakeRequest()) return false;
+  if (SchedulerMode() == ELinkMode::Run) {
+    const bool queued = m_queue.EnqueueMotion(wire);
+    if (stop && queued) m_stopDelivery = EStopDelivery::Queued;
+    return queued;
+  }
   if (SchedulerMode() != ELinkMode::Polling) return false;
   const bool ok = ExecuteNow(request_code::kMotion, kKindRequestDataReply, wire, sizeof wire, 2);
+  if (stop && ok) m_stopDelivery = EStopDelivery::Delivered;
   if (ok && reply != nullptr) *reply = byte_order::LoadBe16(m_reply);
   return ok;
+}
+
+bool CUnitUsbPrm::SendStopAndWait(const SMotionCommand& stop, std::uint64_t limitMs) {
+  if (!SendMotionCommand(stop)) return false;
+  const std::uint64_t start = m_ctx.clock.NowMs();
+  while (m_stopDelivery == EStopDelivery::Queued && m_scheduler != nullptr &&
+         m_scheduler->Mode() == ELinkMode::Run && ElapsedMs(m_ctx.clock.NowMs(), start) < limitMs) {
+    m_ctx.waiter.WaitMs(16);
+    m_scheduler->Step();
+  }
+  return m_stopDelivery == EStopDelivery::Delivered;
 }
 
 namespace {
@@ -310,8 +331,11 @@ void CUnitUsbPrm::RunStep(std::uint64_t, std::uint32_t) {
   const CCtlCmdCue::SEntry* entry = m_queue.Front();
   if (entry == nullptr) return;
   std::uint8_t reply[2];
-  Exchange(entry->code, entry->data, static_cast<std::size_t>(entry->length), reply, 2);
-  m_queue.PopFront();  // a queued command that fails is lost
+  const SExchange x =
+      Exchange(entry->code, entry->data, static_cast<std::size_t>(entry->length), reply, 2);
+  if (CCtlCmdCue::IsStop(entry->data))
+    m_stopDelivery = x.delivered ? EStopDelivery::Delivered : EStopDelivery::Failed;
+  m_queue.PopFront();  // a queued command that fails is lost (a stop is sent again by the run)
 }
 
 // ---- status record ----

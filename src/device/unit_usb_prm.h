@@ -59,6 +59,21 @@ class CUnitUsbPrm final : public CUnitUsbCtl {
   bool ResetEncoderCounter(std::uint16_t* reply = nullptr);
   bool SendDistanceMeasurement(const SDistanceBlock& block, std::uint16_t* reply = nullptr);
 
+  // What became of the last stop (winch or motor) sent with SendMotionCommand.
+  // In Run mode a stop goes to the front of the queue; the queue is emptied
+  // whenever Run mode is entered or left, so the caller that leaves a run
+  // sends an undelivered stop again in Polling mode.
+  enum class EStopDelivery { None, Queued, Delivered, Failed };
+  EStopDelivery StopDelivery() const { return m_stopDelivery; }
+  bool StopOutstanding() const {
+    return m_stopDelivery == EStopDelivery::Queued || m_stopDelivery == EStopDelivery::Failed;
+  }
+  void ForgetStop() { m_stopDelivery = EStopDelivery::None; }
+  // Sends a stop and, in Run mode, runs scheduler steps (waiting a tick between
+  // them) until it reached the unit or `limitMs` passed. For the suspend, which
+  // must not let the machine sleep with the winch running. True when delivered.
+  bool SendStopAndWait(const SMotionCommand& stop, std::uint64_t limitMs);
+
   bool IsRequestPending() const { return m_kind != kKindNone; }
   bool InitialisationComplete() const { return m_initComplete; }
   const CCtlCmdCue& Queue() const { return m_queue; }
@@ -113,5 +128,6 @@ class CUnitUsbPrm final : public CUnitUsbCtl {
   bool m_initComplete = false;
 
   CCtlCmdCue m_queue;
+  EStopDelivery m_stopDelivery = EStopDelivery::None;
   std::unique_ptr<std::uint8_t[]> m_statusStaging;  // one read, published when whole
 };

@@ -1,0 +1,640 @@
+#include "record/msr_run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "device/byte_order.h"
+#include "device/elapsed.h"
+#include "device/link_state.h"
+#include "device/status_record.h"
+#include "device/unit_usb_cap.h"
+#include "device/unit_usb_msr.h"
+#include "device/unit_usb_prm.h"
+#include "imaging/prepare_developed_line.h"
+#include "platform/clock.h"
+#include "record/msr_run_export.h"
+#include "record/record_folder.h"
+#include "record/run_recovery.h"
+
+namespace {
+
+std::tm LocalNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+int LineStepFor(std::uint16_t flags) { return (flags & CMsrRun::kFlag720) ? 250 : 500; }
+
+}  // namespace
+
+CMsrRun::CMsrRun(const SMsrRunLink& device, SMsrParamBlock& params, IMsrRunScreen* screen,
+                 IMsrRunExport* exporter)
+    : m_dev(device), m_block(params), m_screen(screen), m_export(exporter), m_localTime(&LocalNow) {
+  m_header.m_holeDiameterMm = kDefaultHoleDiameterMm;
+  m_flags = m_block.msr;
+}
+
+void CMsrRun::ConfirmSetup(const CVorlHeader& header) {
+  m_header = header;
+  ++m_setupCount;
+}
+
+// ---- checks ----
+
+bool CMsrRun::EncoderStepUsable(int encoderStepUm, int lineStepUm) {
+  if (encoderStepUm <= 0 || lineStepUm <= 0) return false;
+  const int counts = lineStepUm / encoderStepUm;
+  // The header's step is whole hundredths of a millimetre per count times the counts.
+  return counts > 0 && (encoderStepUm / 10) * counts > 0;
+}
+
+std::string CMsrRun::EncoderStepMessage(int encoderStepUm, int lineStepUm) {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "エンコーダーの1パルス長 %d µm では記録間隔 %d µm の記録ができません。\n"
+                "エンコーダー設定を確認してください。",
+                encoderStepUm, lineStepUm);
+  return text;
+}
+
+bool CMsrRun::StartConditionsMet() {
+  const CLinkState& link = m_dev.link;
+  if (!link.unitReady || !link.HasValidRecord()) return false;
+  if (m_folder.empty() || !FolderExists(m_folder, true)) return false;
+  const std::uint8_t* status = link.StatusBuffer();
+  if (status_record::DriveValue(status) != 0 || status_record::MotorRpm(status) != 0) return false;
+  const int number = NextFileNumber(m_folder);
+  if (number < 0) return false;
+  m_fileNumber = number;
+  return true;
+}
+
+bool CMsrRun::EncoderRefused() {
+  const int encoderStep = m_dev.prm.depthBlock.encoderStep;
+  const int lineStep = LineStepFor(m_flags);
+  if (EncoderStepUsable(encoderStep, lineStep)) return false;
+  if (m_screen != nullptr) m_screen->ShowMessage(EncoderStepMessage(encoderStep, lineStep));
+  return true;
+}
+
+bool CMsrRun::ExportBusy() const { return m_exportRunning; }
+
+// ---- screen ----
+
+void CMsrRun::ApplyLook(SMsrRunLook::Phase phase) {
+  SMsrRunLook& look = m_look;
+  look.phase = phase;
+  look.recording = m_record && phase != SMsrRunLook::Phase::Idle;
+  const bool busy = phase != SMsrRunLook::Phase::Idle;
+  look.runSprite = busy;
+  look.titleColour = look.recording ? SMsrRunLook::kTitleRun : SMsrRunLook::kTitleIdle;
+  look.speedBarRunMode =
+      phase == SMsrRunLook::Phase::Armed || phase == SMsrRunLook::Phase::Running;
+  look.speed = busy ? SMsrRunLook::Speed::Measure : SMsrRunLook::Speed::Low;
+  look.onlyMeasureSpeed = busy;
+  look.measureDriveSpeed = m_measureSpeed;
+  look.setupEnabled = !busy;
+  look.depthButtonsVisible = !busy;
+  look.armText = look.recording ? kArmStopText : kArmStartText;
+  look.armEnabled = !busy || m_record;
+  look.viewRunEnabled = !busy || !m_record;
+  look.lostRecords = m_lostRecords;
+  if (m_screen != nullptr) m_screen->ShowRunLook(look);
+}
+
+void CMsrRun::DeriveParameters() {
+  m_raise = (m_flags & kFlagRaise) != 0;
+  m_width = (m_flags & kFlag720) ? 720 : 360;
+  m_lineStep = LineStepFor(m_flags);
+  m_recordSize = 4 + m_width * 3;
+}
+
+void CMsrRun::SendParams() {
+  m_block.msr = m_flags;
+  m_block.recordStep = static_cast<std::uint16_t>(LineStepFor(m_flags));
+  m_dev.prm.measurementParams = m_block;
+  m_dev.prm.SendMeasurementParams();
+}
+
+// ---- arming ----
+
+CMsrRun::EArm CMsrRun::Arm(bool recording) {
+  if (m_armed) {
+    Cancel();
+    return EArm::Cancelled;
+  }
+  if (m_running) {
+    Stop();
+    return EArm::Stopped;
+  }
+  if (m_setupCount == 0) return EArm::NeedsSetup;
+  if (m_exportRunning) {
+    m_deferredArm = recording ? 1 : 0;
+    return EArm::Deferred;
+  }
+  m_deferredArm = -1;
+  m_flags = m_block.msr;
+  if (!StartConditionsMet()) return EArm::Refused;
+  if (recording && EncoderRefused()) return EArm::Refused;
+  m_record = recording;
+  m_pendingDrive = 1;
+  m_armed = true;
+  m_look.fileLabel.clear();
+  m_look.fileLabelColour = SMsrRunLook::kLabelBlank;
+  m_lostRecords = 0;
+  ApplyLook(SMsrRunLook::Phase::Armed);
+  if (m_record && m_screen != nullptr) m_screen->SelectBackground();
+  return EArm::Armed;
+}
+
+void CMsrRun::Cancel() {
+  const bool wasRecording = m_record;
+  m_pendingDrive = 1;
+  m_armed = false;
+  m_record = false;
+  ApplyLook(SMsrRunLook::Phase::Idle);
+  if (wasRecording && m_screen != nullptr) m_screen->SelectBackground();
+}
+
+bool CMsrRun::Escape() {
+  if (m_armed) {
+    Cancel();
+    return true;
+  }
+  if (m_running) {
+    Stop();
+    return true;
+  }
+  return false;
+}
+
+bool CMsrRun::RodPressed(bool raise) {
+  if (m_armed) {
+    if (raise) {
+      m_flags |= kFlagRaise;
+    } else {
+      m_flags &= static_cast<std::uint16_t>(~kFlagRaise);
+    }
+    m_pendingDrive = raise ? SMotionCommand::kDirRaise : SMotionCommand::kDirLower;
+    SendParams();
+    DeriveParameters();
+    if (m_width == 360) m_measureSpeed = raise ? 470 : 460;
+    if (m_screen != nullptr) {
+      m_screen->LayoutDevelopedImage(m_width, m_lineStep);
+      m_screen->SetSpeedRange(static_cast<int>(m_lineStep * 31.25), m_warnLevel);
+    }
+    ApplyLook(SMsrRunLook::Phase::Armed);
+    return true;
+  }
+  if (m_phase == kRunning) {
+    const std::uint8_t direction = raise ? SMotionCommand::kDirRaise : SMotionCommand::kDirLower;
+    if (m_motion == direction || m_motion == SMotionCommand::kDirStop) {
+      // The same way again, or on again after a stop: only in the run's own direction.
+      if (direction == (m_raise ? SMotionCommand::kDirRaise : SMotionCommand::kDirLower))
+        SendDrive(direction, m_measureSpeed);
+    } else {
+      SendWinchStop();
+    }
+  }
+  return false;
+}
+
+void CMsrRun::StopWinch() {
+  if (m_phase == kRunning) SendWinchStop();
+}
+
+void CMsrRun::SendDrive(std::uint8_t direction, int speed) {
+  SMotionCommand command;
+  command.subCommand = SMotionCommand::kRunWinch;
+  command.direction = direction;
+  command.speed = static_cast<std::uint16_t>(direction == SMotionCommand::kDirStop ? 0 : speed);
+  if (direction == SMotionCommand::kDirStop) {
+    SendWinchStop();
+    return;
+  }
+  if (m_dev.prm.SendMotionCommand(command)) m_motion = direction;
+}
+
+void CMsrRun::SendWinchStop() {
+  SMotionCommand stop;
+  stop.subCommand = SMotionCommand::kRunWinch;
+  stop.direction = SMotionCommand::kDirStop;
+  stop.speed = 0;
+  m_dev.prm.SendMotionCommand(stop);  // in a run: first in the queue, tracked by the unit
+  m_motion = SMotionCommand::kDirStop;
+}
+
+// ---- start ----
+
+void CMsrRun::FillHeader() {
+  CVorlHeader& h = m_header;
+  const std::tm t = m_localTime();
+  h.m_year = t.tm_year + 1900;
+  h.m_month = t.tm_mon + 1;
+  h.m_day = t.tm_mday;
+  h.m_hour = t.tm_hour;
+  h.m_minute = t.tm_min;
+  h.m_second = t.tm_sec;
+  h.m_startDepthM = m_currentDepth / 1000000.0;
+  const int encoderStep = m_dev.prm.depthBlock.encoderStep;
+  h.m_countsPerLine = encoderStep > 0 ? m_lineStep / encoderStep : 0;
+  h.m_countLengthMm = encoderStep / 1000.0;
+  h.m_direction = m_raise ? 'U' : 'D';
+  if (m_flags & kFlagModeG) {
+    h.m_modeLetter = 'G';
+    h.m_referenceAngle = 0.0;
+  } else {
+    h.m_modeLetter = 'M';
+    h.m_referenceAngle = -90.0;
+  }
+  h.m_pixelsPerLine = m_width;
+  h.m_bytesPerPixel = 3;
+  h.m_rotationAngle = 0.0;
+  h.ComputeLineStep();
+  h.StampFromDateTime();
+}
+
+void CMsrRun::SaveStatusFields() {
+  if (!m_fieldsSaved) {
+    const std::uint8_t* s = m_dev.link.StatusBuffer();
+    std::memcpy(m_saved68, s + 68, sizeof m_saved68);
+    std::memcpy(m_saved76, s + 76, sizeof m_saved76);
+    std::memcpy(m_saved80, s + 80, sizeof m_saved80);
+    std::memcpy(m_saved88, s + 88, sizeof m_saved88);
+    m_fieldsSaved = true;
+  }
+  m_dev.link.runLayout = true;
+}
+
+void CMsrRun::RestoreStatusFields() {
+  if (m_fieldsSaved) {
+    std::uint8_t* s = m_dev.link.StatusBuffer();
+    std::memcpy(s + 68, m_saved68, sizeof m_saved68);
+    std::memcpy(s + 76, m_saved76, sizeof m_saved76);
+    std::memcpy(s + 80, m_saved80, sizeof m_saved80);
+    std::memcpy(s + 88, m_saved88, sizeof m_saved88);
+    m_fieldsSaved = false;
+  }
+  m_dev.link.runLayout = false;
+}
+
+void CMsrRun::RunFailed(const char* message) {
+  m_phase = kIdle;
+  m_dev.cap.StartLiveCapture();
+  if (m_screen != nullptr) m_screen->ShowMessage(message);
+  m_record = true;  // so that the cancel restores the recording look
+  Cancel();
+}
+
+void CMsrRun::OnRunMeasure() {
+  if (!m_armed) return;  // a stale post: cancelled meanwhile
+  m_armed = false;
+  if (!StartConditionsMet() || (m_record && EncoderRefused())) {
+    Cancel();
+    return;
+  }
+  SendParams();
+  DeriveParameters();
+
+  const std::uint8_t* status = m_dev.link.StatusBuffer();
+  m_currentDepth = status_record::Depth(status);
+  m_startDepth = m_currentDepth;
+  m_distance = 0;
+  m_linesTaken = 0;
+  m_linesShown = 0;
+  m_lostRecords = 0;
+  m_writeFailure.clear();
+  m_stopUndelivered = false;
+  m_baselineKnown = false;
+  m_phase = kStarting;
+  FillHeader();
+  m_numberText = RecordNumberText(m_fileNumber);
+  m_path = RecordFilePath(m_folder, m_fileNumber);
+
+  if (m_dev.scheduler.Mode() != ELinkMode::Run) {
+    SMsrCtlBlock control;
+    control.word6 = 66;
+    control.runWord = 1;
+    m_dev.msr.SetUpRun(control);
+  }
+  if (m_screen != nullptr) {
+    SMsrRunStrip strip;
+    strip.width = m_width;
+    strip.lineStepUm = m_lineStep;
+    strip.shallower = m_raise;
+    strip.startDepthUm = m_currentDepth;
+    strip.rotationAngle = m_header.m_rotationAngle;
+    m_stripRows = m_screen->StartDevelopedImage(strip);
+    m_screen->SetSpeedRange(static_cast<int>(m_lineStep * 31.25), m_warnLevel);
+  }
+  if (m_dev.scheduler.Mode() == ELinkMode::Polling) m_dev.cap.StopLiveCapture();
+
+  if (m_record && !m_writer.Create(m_path, m_header)) {
+    RunFailed(kMsgFileFailed);
+    return;
+  }
+
+  SaveStatusFields();
+  if (m_dev.scheduler.IsChangePending()) m_dev.scheduler.Step();
+  const int stepped = m_dev.scheduler.RequestMode(ELinkMode::Run);
+  if (!stepped || m_dev.scheduler.Mode() != ELinkMode::Run) {
+    RestoreStatusFields();
+    CloseRecordFile();  // stays on disk with its header and no records
+    RunFailed(kMsgStreamFailed);
+    return;
+  }
+
+  m_linesTaken = 0;
+  m_lastRedraw = m_dev.clock.NowMs();
+  m_running = true;
+  m_phase = kRunning;
+  if (m_record) {
+    m_look.fileLabel = m_numberText + ".vorlx";
+    m_look.fileLabelColour = SMsrRunLook::kLabelRecording;
+  } else {
+    m_look.fileLabel.clear();
+    m_look.fileLabelColour = SMsrRunLook::kLabelBlank;
+  }
+  ApplyLook(SMsrRunLook::Phase::Running);
+  if (m_screen != nullptr) {
+    m_screen->BeginRunSnapshots(m_fileNumber);
+    if (m_record) m_screen->TakeSnapshot();
+    m_screen->Redraw();
+  }
+  const std::uint8_t drive = (m_pendingDrive == SMotionCommand::kDirLower ||
+                              m_pendingDrive == SMotionCommand::kDirRaise)
+                                 ? static_cast<std::uint8_t>(m_pendingDrive)
+                                 : static_cast<std::uint8_t>(SMotionCommand::kDirStop);
+  SendDrive(drive, m_measureSpeed);
+}
+
+// ---- lines ----
+
+void CMsrRun::LineHandler() {
+  if (m_phase != kRunning) return;
+  const CLinkState& link = m_dev.link;
+  const std::uint8_t* buffer = link.StatusBuffer();
+  if (!link.HasValidRecord() || status_record::Type(buffer) != status_record::kTypeWithRing) return;
+  const status_record::SLineRingHeader ring =
+      status_record::ReadRingHeader(buffer + status_record::kExtensionOffset);
+  if (!status_record::IsRingUsable(ring)) return;
+
+  const int shownBefore = m_linesShown;
+  if (!m_baselineKnown) {
+    // Lines of this run so far follow from the travel since the start, so the
+    // unit may restart its count for each run or carry it on.
+    const std::int64_t travel = std::llabs(static_cast<long long>(status_record::Depth(buffer)) - m_startDepth);
+    std::int64_t due = travel / m_lineStep;
+    if (due > ring.lineTotal) due = ring.lineTotal;
+    m_lastLineTotal = static_cast<std::int32_t>(ring.lineTotal - due);
+    m_baselineKnown = true;
+  }
+  int n = static_cast<std::int16_t>(static_cast<std::uint16_t>(ring.lineTotal - m_lastLineTotal));
+  if (n > 0) {
+    const int slots = static_cast<int>(status_record::kRingSlots);
+    std::int32_t lastDepth = m_currentDepth;
+    if (n > slots) {
+      // Lost lines: copies of the oldest line still held keep one record per step.
+      const std::uint8_t* oldest = status_record::RingSlot(buffer, ring.nextSlot);
+      PrepareDevelopedLine(oldest, m_header.m_rotationAngle, m_width, m_recordBuffer + 4);
+      for (int i = 0; i < n - slots; ++i) {
+        WriteRecord();
+        ShowLine();
+        m_distance += m_lineStep;
+        ++m_linesTaken;
+        m_currentDepth += m_raise ? -m_lineStep : m_lineStep;
+      }
+      n = slots;
+    }
+    for (int i = 0; i < n; ++i) {
+      const int index = (ring.nextSlot - n + i + 2 * slots) % slots;
+      const std::uint8_t* slot = status_record::RingSlot(buffer, static_cast<std::size_t>(index));
+      PrepareDevelopedLine(slot, m_header.m_rotationAngle, m_width, m_recordBuffer + 4);
+      WriteRecord();
+      ShowLine();
+      lastDepth = static_cast<std::int32_t>(byte_order::LoadBe32(slot + 6));
+      m_distance += m_lineStep;
+      ++m_linesTaken;
+    }
+    m_currentDepth = lastDepth + (m_raise ? -m_lineStep : m_lineStep);
+    if (m_linesShown > m_stripRows && m_screen != nullptr) m_screen->FollowDepth(lastDepth);
+    m_lastLineTotal = ring.lineTotal;
+  }
+
+  const bool shown = m_linesShown != shownBefore;
+  const std::uint64_t now = m_dev.clock.NowMs();
+  const std::uint64_t elapsed = ElapsedMs(now, m_lastRedraw);
+  if (!shown && elapsed < kRepaintMs) return;
+  if (elapsed >= kRepaintMs) m_lastRedraw = now;
+  if (m_screen == nullptr) return;
+  if (shown) m_screen->RepaintDevelopedImage();
+  m_screen->PaintRingImageIfNew();
+  if (elapsed >= kRepaintMs) m_screen->RefreshStatusDuringRun();
+}
+
+void CMsrRun::ShowLine() {
+  if (m_screen != nullptr) m_screen->AppendDevelopedLine(m_recordBuffer + 4, m_width);
+  ++m_linesShown;
+}
+
+void CMsrRun::WriteRecord() {
+  if (!m_record || !m_writer.IsOpen()) return;
+  CVorlWriter::PutDepthTag(m_recordBuffer, m_distance / 10);
+  const int before = m_writer.RecordsWritten();
+  const bool ok = m_writer.AppendRawRecord(
+      std::span<const std::uint8_t>(m_recordBuffer, static_cast<std::size_t>(m_recordSize)));
+  if (ok) return;
+  m_writeFailure = m_writer.FailureText();
+  if (m_writer.RecordsWritten() != before) return;  // written, only not yet durable
+  // Recording goes on; the label shows the loss at once, without a box.
+  ++m_lostRecords;
+  m_look.lostRecords = m_lostRecords;
+  m_look.fileLabelColour = SMsrRunLook::kLabelError;
+  if (m_screen != nullptr) m_screen->ShowRunLook(m_look);
+}
+
+// ---- stop, finish, forced end ----
+
+void CMsrRun::CloseRecordFile() {
+  if (!m_writer.IsOpen()) return;
+  if (!m_writer.Close() && m_writeFailure.empty()) m_writeFailure = m_writer.FailureText();
+}
+
+void CMsrRun::Stop() {
+  if (m_phase != kRunning) return;
+  // The winch first: the stop replaces anything queued and goes out next tick.
+  SendWinchStop();
+  m_dev.msr.RequestStop();
+  CloseRecordFile();
+  m_phase = kStopping;
+  m_stopTime = m_dev.clock.NowMs();
+  if (m_record) {
+    m_block.word4 = static_cast<std::uint32_t>(m_currentDepth);
+    m_look.fileLabel.clear();
+    if (m_lostRecords == 0) m_look.fileLabelColour = SMsrRunLook::kLabelBlank;
+    if (m_screen != nullptr) m_screen->TakeSnapshot();
+  }
+  RestoreStatusFields();
+  if (m_screen != nullptr) m_screen->EndRunSnapshots();
+  ApplyLook(SMsrRunLook::Phase::Stopping);
+}
+
+void CMsrRun::Finish() {
+  ILinkScheduler& scheduler = m_dev.scheduler;
+  if (scheduler.Mode() == ELinkMode::Run && m_dev.link.unitReady) scheduler.RequestMode(ELinkMode::Polling);
+  if (m_dev.prm.StopOutstanding()) {
+    // Not on the wire yet: mode 2 sends at once.
+    SendWinchStop();
+    m_stopUndelivered = m_dev.prm.StopDelivery() != CUnitUsbPrm::EStopDelivery::Delivered;
+  }
+  m_dev.prm.ForgetStop();
+  m_phase = kIdle;
+  m_running = false;
+  if (m_record) m_block.word4 = static_cast<std::uint32_t>(m_currentDepth);
+  const bool recorded = m_record;
+  m_record = false;
+  m_motion = SMotionCommand::kDirStop;
+  ApplyLook(SMsrRunLook::Phase::Idle);
+  if (m_screen != nullptr) {
+    m_screen->SelectBackground();
+    m_screen->Redraw();
+  }
+  m_dev.cap.StartLiveCapture();
+
+  if (recorded && m_export != nullptr) {
+    if (m_export->Start(m_path)) {
+      m_exportRunning = true;
+      m_look.exportPercent = 0;
+      if (m_screen != nullptr) m_screen->ShowRunLook(m_look);
+    } else {
+      m_exportFailure = "展開画像の保存を開始できません";
+    }
+  }
+  // Told at the next view update, never from inside a device or suspend event.
+  m_stopMessagePending = m_stopUndelivered;
+  m_reportPending = true;
+}
+
+void CMsrRun::OnViewUpdate() {
+  if (m_phase == kStopping) {
+    const bool unitDone = m_dev.msr.State() != CUnitUsbMsr::kRunning;
+    if (unitDone || ElapsedMs(m_dev.clock.NowMs(), m_stopTime) >= kFinishGiveUpMs) Finish();
+  } else if (m_phase == kRunning && m_dev.msr.State() == CUnitUsbMsr::kFinished &&
+             !m_dev.msr.IsStopPending()) {
+    // The unit never took the start: nothing would ever be recorded.
+    m_streamFailed = true;
+    Stop();
+  }
+  PollExport();
+}
+
+void CMsrRun::RecoverRuns(std::vector<std::string> paths, std::string triedList) {
+  m_recoveries.assign(paths.rbegin(), paths.rend());
+  m_triedList = std::move(triedList);
+  PollExport();
+}
+
+void CMsrRun::StartRecovery() {
+  while (!m_recoveries.empty() && m_export != nullptr) {
+    const std::string path = m_recoveries.back();
+    m_recoveries.pop_back();
+    if (!m_triedList.empty()) AddTriedRun(m_triedList, path);
+    if (m_export->Start(path)) {
+      m_recovering = path;
+      m_exportRunning = true;
+      return;
+    }
+  }
+}
+
+void CMsrRun::PollExport() {
+  if (m_exportRunning && m_export != nullptr) {
+    std::string failure;
+    if (m_export->TakeFinished(&failure)) {
+      m_exportRunning = false;
+      m_look.exportPercent = -1;
+      if (m_recovering.empty()) {
+        m_exportFailure = failure;
+      } else if (m_screen != nullptr) {
+        const std::string name = m_recovering.substr(m_recovering.find_last_of('/') + 1);
+        m_screen->ShowNotice(failure.empty()
+                                 ? "途中で終わった計測 " + name + " の展開画像を作成しました"
+                                 : "途中で終わった計測 " + name + " の展開画像を作成できません: " + failure);
+      }
+      m_recovering.clear();
+    } else {
+      m_look.exportPercent = m_export->Percent();
+    }
+    if (m_screen != nullptr) m_screen->ShowRunLook(m_look);
+  }
+  if (m_stopMessagePending) {
+    m_stopMessagePending = false;
+    if (m_screen != nullptr) m_screen->ShowMessage(kMsgStopUndelivered);
+  }
+  if (m_exportRunning || m_phase != kIdle) return;
+  if (m_reportPending) ReportFailures();
+  if (m_deferredArm >= 0) {
+    const bool recording = m_deferredArm == 1;
+    m_deferredArm = -1;
+    Arm(recording);
+  }
+  if (!m_armed && m_phase == kIdle) StartRecovery();
+}
+
+void CMsrRun::ReportFailures() {
+  m_reportPending = false;
+  std::string text;
+  if (m_streamFailed) text += std::string(kMsgStreamFailed) + "\n";
+  if (m_lostRecords > 0) {
+    char line[160];
+    std::snprintf(line, sizeof line, "記録できなかったライン: %d\n", m_lostRecords);
+    text += line;
+  }
+  if (!m_writeFailure.empty()) text += "記録ファイル: " + m_writeFailure + "\n";
+  if (!m_exportFailure.empty()) text += "展開画像: " + m_exportFailure + "\n";
+  m_streamFailed = false;
+  m_writeFailure.clear();
+  m_exportFailure.clear();
+  if (!text.empty() && m_screen != nullptr) {
+    text.pop_back();
+    m_screen->ShowMessage(text);
+  }
+}
+
+void CMsrRun::ForcedEnd() {
+  if (m_armed) {
+    Cancel();
+  } else if (m_running) {
+    if (m_phase == kRunning) {
+      SendWinchStop();
+      m_dev.msr.RequestStop();
+      CloseRecordFile();
+      if (m_record) {
+        m_block.word4 = static_cast<std::uint32_t>(m_currentDepth);
+        m_look.fileLabel.clear();
+        if (m_screen != nullptr) m_screen->TakeSnapshot();
+      }
+      RestoreStatusFields();
+      if (m_screen != nullptr) m_screen->EndRunSnapshots();
+    }
+    // No tick will deliver a queued stop now: leave the run mode and send it at once.
+    m_phase = kStopping;
+    Finish();
+  }
+  if (m_screen != nullptr) m_screen->Redraw();
+  m_dev.cap.StartLiveCapture();
+}
+
+void CMsrRun::StopForExit(bool wait) {
+  m_recoveries.clear();  // the next start takes them up
+  if (m_armed) Cancel();
+  if (m_phase == kRunning) Stop();
+  if (m_phase == kStopping) Finish();
+  if (wait && m_exportRunning && m_export != nullptr) {
+    m_export->Wait();
+    PollExport();
+  }
+}

@@ -1,0 +1,232 @@
+#pragma once
+// The measurement run: arming, cancel, the start once the operator moves the
+// rod, the line handler the measurement unit calls once per scheduler step,
+// the record file, the stop and the finish, and the forced end when the unit
+// is lost or the PC sleeps. Driven by the main view's commands on the UI
+// thread; the screen changes go through IMsrRunScreen.
+//
+// Rules the run keeps beyond the plain sequence:
+// - The winch stop is the next command on the wire: it replaces whatever is
+//   queued, and one that has not reached the unit when the run finishes is
+//   sent again at once in mode 2. The operator is told when it never arrived.
+// - The first line of every run is taken exactly once, whether the unit
+//   restarts its line count for each run or continues it.
+// - A recording run is refused when the encoder step gives no counts per line
+//   (or a zero step), with a message naming both values.
+// - Lost records and a failed export are shown, never dropped silently.
+// - The developed-image export runs off the UI thread after the finish;
+//   arming again waits until it has ended.
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "device/command_blocks.h"
+#include "device/link_scheduler.h"
+#include "record/msr_run_screen.h"
+#include "record/vorl_header.h"
+#include "record/vorl_writer.h"
+
+class CLinkState;
+class CUnitUsbCap;
+class CUnitUsbMsr;
+class CUnitUsbPrm;
+class IClock;
+class IMsrRunExport;
+
+// The parts of the device link a run drives.
+struct SMsrRunLink {
+  ILinkScheduler& scheduler;
+  CUnitUsbPrm& prm;
+  CUnitUsbMsr& msr;
+  CUnitUsbCap& cap;
+  CLinkState& link;
+  const IClock& clock;
+};
+
+class CMsrRun {
+ public:
+  enum class EArm { Armed, Cancelled, Stopped, NeedsSetup, Refused, Deferred };
+  enum Phase { kIdle = 0, kStarting = 1, kRunning = 2, kStopping = 3 };
+
+  // Measurement flags (the msr word).
+  static constexpr std::uint16_t kFlagModeG = 1u << 1;
+  static constexpr std::uint16_t kFlagRaise = 1u << 3;
+  static constexpr std::uint16_t kFlag720 = 1u << 4;
+
+  static constexpr std::uint64_t kRepaintMs = 100;
+  static constexpr std::uint64_t kFinishGiveUpMs = 1000;
+  static constexpr double kDefaultHoleDiameterMm = 40.0;
+
+  static constexpr const char* kMsgFileFailed = "記録ファイル作成失敗";
+  static constexpr const char* kMsgStreamFailed = "計測開始失敗";
+  static constexpr const char* kMsgStopUndelivered =
+      "ウインチ停止命令を送れませんでした。ウインチを確認してください。";
+  static constexpr const char* kArmStartText = "計測開始(F8)";
+  static constexpr const char* kArmStopText = "計測停止(F8)";
+
+  // `params` is the view's measurement parameter block (request 0x82);
+  // `screen` may be set later; `exporter` may be null (no JPEG).
+  CMsrRun(const SMsrRunLink& device, SMsrParamBlock& params, IMsrRunScreen* screen,
+          IMsrRunExport* exporter);
+  CMsrRun(const CMsrRun&) = delete;
+  CMsrRun& operator=(const CMsrRun&) = delete;
+
+  void SetScreen(IMsrRunScreen* screen) { m_screen = screen; }
+  // Folder ending in '/', and the speed warning level in percent (SpdWarnLvl).
+  void SetSaveFolder(const std::string& folder) { m_folder = folder; }
+  const std::string& SaveFolder() const { return m_folder; }
+  void SetSpeedWarnLevel(int percent) { m_warnLevel = percent; }
+  // Local date and time for the header (tests fix it).
+  void SetLocalTime(std::function<std::tm()> now) { m_localTime = std::move(now); }
+
+  // The setup dialog was confirmed: the header of the next run (texts, hole diameter).
+  void ConfirmSetup(const CVorlHeader& header);
+  const CVorlHeader& NextHeader() const { return m_header; }
+  // The view's parameter block with the run's flags to the unit (request 0x82).
+  void SendParameters() { SendParams(); }
+  int SetupCount() const { return m_setupCount; }
+
+  // Commands. 1026 (recording) / 1033 (viewing): arm, cancel or stop.
+  EArm Arm(bool recording);
+  // Esc: cancel when armed, stop when running; false when idle (the exit question).
+  bool Escape();
+  void Cancel();
+  // Raise or lower: while armed the run is set up for that direction and
+  // true asks the caller to post ID_APM_RUN_MEASURE; while running the same
+  // direction drives again and the other one stops the winch.
+  bool RodPressed(bool raise);
+  // Space while running: winch stop, the run goes on.
+  void StopWinch();
+  // ID_APM_RUN_MEASURE.
+  void OnRunMeasure();
+  void Stop();
+  // ID_APM_UPD_VIEW: the finish in the stopping phase, the export's progress
+  // and end, an arming that waited for the export.
+  void OnViewUpdate();
+  // The measurement unit's per-step routine.
+  void LineHandler();
+  static void LineHandlerRoutine(void* run) { static_cast<CMsrRun*>(run)->LineHandler(); }
+  // Power suspend or unit lost: stop at once, no wait.
+  void ForcedEnd();
+  // Start-up: record files of runs cut short get their pictures, one after the
+  // other, between runs; each path goes to `triedList` before its export.
+  void RecoverRuns(std::vector<std::string> paths, std::string triedList);
+  std::size_t RecoveriesLeft() const { return m_recoveries.size(); }
+  // Program end: a run in progress is stopped and finished; with `wait` its
+  // export is also waited for here (else the caller polls ExportBusy()).
+  void StopForExit(bool wait = true);
+
+  bool IsArmed() const { return m_armed; }
+  bool IsRunning() const { return m_running; }
+  bool IsRecording() const { return m_record; }
+  bool RecordFileOpen() const { return m_writer.IsOpen(); }
+  bool ExportBusy() const;
+  int RunPhase() const { return m_phase; }
+  int PendingDrive() const { return m_pendingDrive; }
+  const SMsrRunLook& Look() const { return m_look; }
+  int MeasureDriveSpeed() const { return m_measureSpeed; }
+  void SetMeasureDriveSpeed(int speed) { m_measureSpeed = speed; }
+  std::uint16_t Flags() const { return m_flags; }
+  void SetFlags(std::uint16_t flags) { m_flags = flags; }
+
+  // Run counters.
+  int FileNumber() const { return m_fileNumber; }
+  const std::string& RecordPath() const { return m_path; }
+  std::int32_t CurrentDepth() const { return m_currentDepth; }
+  std::int32_t DistanceTravelled() const { return m_distance; }
+  int LinesTaken() const { return m_linesTaken; }
+  int LinesShown() const { return m_linesShown; }
+  int LostRecords() const { return m_lostRecords; }
+  int LineStepUm() const { return m_lineStep; }
+  int PixelsPerLine() const { return m_width; }
+
+  // Encoder step that a recording run at this line step can use: it must give
+  // at least one count per line and a step of at least 0.01 mm.
+  static bool EncoderStepUsable(int encoderStepUm, int lineStepUm);
+  static std::string EncoderStepMessage(int encoderStepUm, int lineStepUm);
+
+ private:
+  bool StartConditionsMet();
+  bool EncoderRefused();
+  void DeriveParameters();
+  void SendParams();
+  void ApplyLook(SMsrRunLook::Phase phase);
+  void FillHeader();
+  void SaveStatusFields();
+  void RestoreStatusFields();
+  void RunFailed(const char* message);
+  void SendDrive(std::uint8_t direction, int speed);
+  void SendWinchStop();
+  void TakeLines();
+  void WriteRecord();
+  void ShowLine();
+  void CloseRecordFile();
+  void Finish();
+  void EndRunScreen();
+  void ReportFailures();
+  void PollExport();
+  void StartRecovery();
+
+  SMsrRunLink m_dev;
+  SMsrParamBlock& m_block;
+  IMsrRunScreen* m_screen;
+  IMsrRunExport* m_export;
+  std::string m_folder;
+  int m_warnLevel = 80;
+  std::function<std::tm()> m_localTime;
+
+  CVorlHeader m_header;
+  int m_setupCount = 0;
+
+  // Run state.
+  bool m_armed = false;
+  bool m_running = false;
+  int m_phase = kIdle;
+  bool m_record = false;
+  int m_pendingDrive = 1;
+  std::uint64_t m_stopTime = 0;
+  std::uint16_t m_flags = 0x0010;
+  int m_measureSpeed = 170;
+  std::uint8_t m_motion = SMotionCommand::kDirStop;
+  int m_deferredArm = -1;  // -1 none, else the record flag of an arming that waits for the export
+
+  // Derived for the run.
+  int m_lineStep = 250;
+  int m_width = 720;
+  int m_recordSize = 2164;
+  bool m_raise = false;
+  int m_fileNumber = 0;
+  std::string m_numberText;
+  std::string m_path;
+  CVorlWriter m_writer;
+
+  // Counters.
+  std::int32_t m_currentDepth = 0;
+  std::int32_t m_distance = 0;
+  int m_linesTaken = 0;
+  int m_linesShown = 0;
+  int m_stripRows = 0;
+  bool m_baselineKnown = false;
+  std::int32_t m_startDepth = 0;
+  std::int32_t m_lastLineTotal = 0;
+  std::uint64_t m_lastRedraw = 0;
+  int m_lostRecords = 0;
+  std::string m_writeFailure;
+  bool m_stopUndelivered = false;
+  bool m_stopMessagePending = false;
+  bool m_streamFailed = false;
+  std::string m_exportFailure;
+  bool m_reportPending = false;
+  bool m_exportRunning = false;
+  std::vector<std::string> m_recoveries;  // oldest last
+  std::string m_triedList;
+  std::string m_recovering;  // the record file of the running recovery export
+
+  bool m_fieldsSaved = false;
+  std::uint8_t m_saved68[8] = {}, m_saved76[4] = {}, m_saved80[8] = {}, m_saved88[2] = {};
+
+  std::uint8_t m_recordBuffer[4 + 720 * 3] = {};
+  SMsrRunLook m_look;
+};

@@ -1,0 +1,87 @@
+#include "record/msr_run_control.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+#include <QThread>
+
+#include "platform/command_ids.h"
+#include "app/karvo_doc.h"
+#include "app/posted_command.h"
+#include "imaging/dev_img_jpeg_export.h"
+#include "imaging/vw_proj_img.h"
+#include "platform/drives.h"
+#include "record/folder_dialogs_qt.h"
+#include "record/msr_setup_dlg.h"
+
+namespace {
+
+// Taken on the UI thread; the task owns copies of everything it uses.
+CMsrExportWorker::Task ExportTask(const CVwProjImg& image, const std::string& recordPath) {
+  auto job = std::make_shared<CDevImgJpegExport>(image.ExportSetup(), image.LabelFont());
+  return [job, recordPath](const CMsrExportWorker::Progress& progress) -> std::string {
+    job->SetProgress(progress);
+    const EDevImgExport result = job->Run(recordPath);
+    if (result == EDevImgExport::kOk || result == EDevImgExport::kNoLines) return {};
+    return job->ErrorText().empty() ? CDevImgExport::ResultName(result) : job->ErrorText();
+  };
+}
+
+}  // namespace
+
+CMsrRunControl::CMsrRunControl(const SMsrRunLink& link, SMsrParamBlock& params, IMsrRunScreen& screen,
+                               QWidget* view, const CVwProjImg& image, CKarvoDoc& doc)
+    : m_view(view),
+      m_image(image),
+      m_doc(doc),
+      m_worker([this](const std::string& path) { return ExportTask(m_image, path); }),
+      m_run(link, params, &screen, &m_worker),
+      m_drives(std::make_unique<CPosixDriveProbe>()) {
+  m_run.SetSaveFolder(m_doc.SaveFolder());
+  m_run.SetSpeedWarnLevel(m_doc.ApOpt().spdWarnLvl);
+}
+
+CMsrRunControl::~CMsrRunControl() = default;
+
+void CMsrRunControl::SetScanSetup(std::function<void()> scanSetup, std::function<bool()> scanAllowed) {
+  m_scanSetup = std::move(scanSetup);
+  m_scanAllowed = std::move(scanAllowed);
+}
+
+void CMsrRunControl::Arm(bool recording) {
+  m_run.SetSaveFolder(m_doc.SaveFolder());
+  if (m_run.Arm(recording) == CMsrRun::EArm::NeedsSetup) MeasurementSetup(m_view);
+}
+
+void CMsrRunControl::StartArmed(bool raise) {
+  if (m_run.RodPressed(raise)) PostCommand(m_view, ID_APM_RUN_MEASURE);
+}
+
+bool CMsrRunControl::MeasurementSetup(QWidget* parent) {
+  if (m_run.IsArmed() || m_run.IsRunning()) return false;
+  CMsrSetup setup(m_run.NextHeader(), m_doc.SaveFolder());
+  CFolderDialogsQt dialogs(parent);
+  const bool scanEnabled = m_scanAllowed ? m_scanAllowed() : false;
+  if (!CMsrSetupDlg::Run(parent, setup, dialogs, *m_drives, scanEnabled, m_scanSetup)) return false;
+  m_run.ConfirmSetup(setup.Header());
+  if (setup.FolderChanged(m_doc.SaveFolder()) && !m_doc.WriteSaveFolder(setup.Folder()))
+    dialogs.ShowInfo("「記録ファイル保存先」を設定に保存できませんでした。");
+  m_run.SetSaveFolder(setup.Folder());
+  m_run.SendParameters();
+  return true;
+}
+
+void CMsrRunControl::StopForExit() {
+  m_run.StopForExit(false);
+  if (!m_run.ExportBusy()) return;
+  // The JPEG of the last run is made to the end, with its progress in sight.
+  QProgressDialog progress(QStringLiteral("展開画像を保存しています…"), QString(), 0, 100, m_view);
+  progress.setWindowTitle(QStringLiteral("info"));
+  progress.setMinimumDuration(0);
+  progress.setWindowModality(Qt::ApplicationModal);
+  while (m_run.ExportBusy()) {
+    progress.setValue(m_worker.Percent());
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QThread::msleep(30);
+    m_run.OnViewUpdate();
+  }
+}

@@ -1,0 +1,558 @@
+// The measurement run end to end on the simulated unit with the fake clock:
+// arming and its refusals, recording and viewing runs in both directions, the
+// stop with the winch stop first on the wire, the finish, the export hand-off,
+// the failures the operator must see, and the forced end.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "device/byte_order.h"
+#include "record/record_folder.h"
+#include "run_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MsrRunTest : public RunFixture {};
+
+// ---- arming ----
+
+TEST_F(MsrRunTest, F8BeforeTheFirstSetupAsksForTheSetupAndDoesNotArm) {
+  EXPECT_EQ(run.Arm(true), CMsrRun::EArm::NeedsSetup);
+  EXPECT_FALSE(run.IsArmed());
+  ConfirmSetup();
+  EXPECT_EQ(run.Arm(true), CMsrRun::EArm::Armed);
+  EXPECT_EQ(screen.look.phase, SMsrRunLook::Phase::Armed);
+  EXPECT_EQ(screen.look.titleColour, SMsrRunLook::kTitleRun);
+  EXPECT_EQ(screen.look.armText, "計測停止(F8)");
+  EXPECT_FALSE(screen.look.setupEnabled);
+  EXPECT_FALSE(screen.look.viewRunEnabled);
+  EXPECT_FALSE(screen.look.depthButtonsVisible);
+  EXPECT_TRUE(screen.look.speedBarRunMode);
+  EXPECT_EQ(screen.look.speed, SMsrRunLook::Speed::Measure);
+}
+
+enum class EArmSetting { Idle, WinchMoving, FolderUnreachable, FolderToCreate, StatusInvalid };
+
+struct SArmCase {
+  const char* name;
+  EArmSetting setting;
+  bool armed;
+};
+
+class MsrRunArmTest : public RunFixture, public ::testing::WithParamInterface<SArmCase> {
+ protected:
+  void Prepare(EArmSetting setting) {
+    switch (setting) {
+      case EArmSetting::Idle:
+        break;
+      case EArmSetting::WinchMoving: {
+        SMotionCommand drive;
+        drive.subCommand = SMotionCommand::kRunWinch;
+        drive.direction = SMotionCommand::kDirLower;
+        drive.speed = 170;
+        ASSERT_TRUE(prm.SendMotionCommand(drive));
+        Tick(10);
+        break;
+      }
+      case EArmSetting::FolderUnreachable:
+        run.SetSaveFolder(dir.Folder() + "no/such/");
+        break;
+      case EArmSetting::FolderToCreate:
+        run.SetSaveFolder(dir.Folder() + "new/");
+        break;
+      case EArmSetting::StatusInvalid:
+        unit.Faults().corruptStatus.Always();
+        Tick(4);
+        break;
+    }
+  }
+};
+
+TEST_P(MsrRunArmTest, StartConditions) {
+  ConfirmSetup();
+  Prepare(GetParam().setting);
+  const CMsrRun::EArm result = run.Arm(true);
+  EXPECT_EQ(result == CMsrRun::EArm::Armed, GetParam().armed);
+  EXPECT_EQ(run.IsArmed(), GetParam().armed);
+  EXPECT_TRUE(screen.messages.empty());  // unmet conditions are silent
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MsrRunArmTest,
+    ::testing::Values(SArmCase{"Idle", EArmSetting::Idle, true},
+                      SArmCase{"WinchMoving", EArmSetting::WinchMoving, false},
+                      SArmCase{"FolderUnreachable", EArmSetting::FolderUnreachable, false},
+                      SArmCase{"FolderCreated", EArmSetting::FolderToCreate, true},
+                      SArmCase{"StatusInvalid", EArmSetting::StatusInvalid, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SEncoderCase {
+  int encoderStep;
+  bool pixels720;
+  bool armed;
+};
+
+class MsrRunEncoderTest : public RunFixture, public ::testing::WithParamInterface<SEncoderCase> {};
+
+TEST_P(MsrRunEncoderTest, AnEncoderStepThatGivesNoCountsIsRefusedWithBothValues) {
+  ConfirmSetup();
+  const SEncoderCase& c = GetParam();
+  prm.depthBlock.encoderStep = static_cast<std::uint16_t>(c.encoderStep);
+  params.msr = c.pixels720 ? 0x0010 : 0x0000;
+  EXPECT_EQ(run.Arm(true) == CMsrRun::EArm::Armed, c.armed);
+  if (c.armed) {
+    EXPECT_TRUE(screen.messages.empty());
+    return;
+  }
+  ASSERT_EQ(screen.messages.size(), 1u);
+  const std::string& text = screen.messages[0];
+  EXPECT_NE(text.find(std::to_string(c.encoderStep) + " µm"), std::string::npos) << text;
+  EXPECT_NE(text.find(std::to_string(c.pixels720 ? 250 : 500) + " µm"), std::string::npos) << text;
+  // A viewing run writes no file and is not held back.
+  run.Cancel();
+  EXPECT_EQ(run.Arm(false), CMsrRun::EArm::Armed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, MsrRunEncoderTest,
+                         ::testing::Values(SEncoderCase{250, true, true}, SEncoderCase{280, true, false},
+                                           SEncoderCase{280, false, true}, SEncoderCase{0, true, false},
+                                           SEncoderCase{9, true, false}, SEncoderCase{125, true, true}),
+                         [](const auto& info) {
+                           return "Step" + std::to_string(info.param.encoderStep) +
+                                  (info.param.pixels720 ? "_720" : "_360");
+                         });
+
+TEST_F(MsrRunTest, EscCancelsWhenArmedStopsWhenRunningAndIsLeftToTheExitWhenIdle) {
+  ConfirmSetup();
+  EXPECT_FALSE(run.Escape());
+  ASSERT_EQ(run.Arm(true), CMsrRun::EArm::Armed);
+  EXPECT_TRUE(run.Escape());
+  EXPECT_FALSE(run.IsArmed());
+  EXPECT_EQ(screen.look.phase, SMsrRunLook::Phase::Idle);
+  EXPECT_EQ(screen.look.armText, "計測開始(F8)");
+  EXPECT_EQ(screen.look.titleColour, SMsrRunLook::kTitleIdle);
+  EXPECT_EQ(screen.look.speed, SMsrRunLook::Speed::Low);
+
+  StartRun(true, false);
+  RunFor(500);
+  EXPECT_TRUE(run.Escape());
+  EXPECT_EQ(run.RunPhase(), CMsrRun::kStopping);
+  EXPECT_TRUE(screen.look.runSprite);  // running look until the finish
+  EXPECT_FALSE(screen.look.speedBarRunMode);
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_FALSE(screen.look.runSprite);
+}
+
+TEST_F(MsrRunTest, AStalePostedStartAfterACancelDoesNothing) {
+  ConfirmSetup();
+  ASSERT_EQ(run.Arm(true), CMsrRun::EArm::Armed);
+  ASSERT_TRUE(run.RodPressed(false));
+  run.Cancel();
+  run.OnRunMeasure();
+  EXPECT_EQ(run.RunPhase(), CMsrRun::kIdle);
+  EXPECT_EQ(scheduler.Mode(), 2);
+  EXPECT_EQ(Files(".vorlx"), 0);
+}
+
+// ---- recording runs ----
+
+struct SDirectionCase {
+  const char* name;
+  bool raise;
+  bool pixels720;
+};
+
+class MsrRunRecordTest : public RunFixture, public ::testing::WithParamInterface<SDirectionCase> {};
+
+TEST_P(MsrRunRecordTest, RecordsEveryLineOfTheUnitWithGrowingTagsThenExportsAndSnapshots) {
+  const SDirectionCase& c = GetParam();
+  ConfirmSetup();
+  params.msr = c.pixels720 ? 0x0010 : 0x0000;
+  unit.Winch().SetDepth(2000000);
+  Tick(4);
+  const std::int32_t startDepth = unit.DepthUm();
+  StartRun(true, c.raise);
+  const int width = c.pixels720 ? 720 : 360;
+  const int step = c.pixels720 ? 250 : 500;
+  EXPECT_EQ(screen.layout, std::make_pair(width, step));
+  EXPECT_EQ(screen.speedRange.first, c.pixels720 ? 7812 : 15625);
+  EXPECT_EQ(screen.strip.shallower, c.raise);
+  if (!c.pixels720) {
+    EXPECT_EQ(run.MeasureDriveSpeed(), c.raise ? 470 : 460);
+  }
+  EXPECT_EQ(screen.look.fileLabel, "000.vorlx");
+  EXPECT_EQ(screen.look.fileLabelColour, SMsrRunLook::kLabelRecording);
+  EXPECT_EQ(screen.snapshots, std::vector<int>{0});  // at the start, named with the run
+  EXPECT_TRUE(ctx.link.runLayout);
+
+  RunFor(40000);  // about 0.2 m at the measuring speed
+  unit.ClearHistory();
+  ASSERT_EQ(run.Arm(true), CMsrRun::EArm::Stopped);
+  EXPECT_EQ(screen.snapshots, (std::vector<int>{0, 0}));  // the final one, still with the run number
+  EXPECT_EQ(screen.runNumber, -1);
+  EXPECT_FALSE(ctx.link.runLayout);
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(scheduler.Mode(), 2);
+  // The winch stop went out first (sub-command 8, direction 1, speed 0), before the export started.
+  const auto motions = Motions();
+  ASSERT_FALSE(motions.empty());
+  EXPECT_EQ(motions.front().sub, 8);
+  EXPECT_EQ(motions.front().direction, 1);
+  EXPECT_EQ(motions.front().speed, 0);
+  ASSERT_EQ(exporter.started.size(), 1u);
+  EXPECT_EQ(exporter.started[0], dir.Folder() + "000.vorlx");
+  EXPECT_TRUE(exporter.stopOnWireAtStart);
+
+  CVorlFile file;
+  ASSERT_TRUE(file.Open(dir.Folder() + "000.vorlx")) << file.FailureText();
+  const CVorlHeader& h = file.Header();
+  EXPECT_EQ(h.m_direction, c.raise ? 'U' : 'D');
+  EXPECT_EQ(h.m_pixelsPerLine, width);
+  EXPECT_EQ(h.m_countsPerLine, step / 250);
+  EXPECT_EQ(h.m_recordSize, width * 3 + 4);
+  EXPECT_DOUBLE_EQ(h.m_startDepthM, startDepth / 1e6);
+  EXPECT_EQ(h.m_year, 2026);
+  EXPECT_DOUBLE_EQ(h.m_holeDiameterMm, 66.0);
+
+  const std::vector<std::uint8_t> bytes = ReadFile(dir.Folder() + "000.vorlx");
+  const std::size_t recordSize = static_cast<std::size_t>(width) * 3 + 4;
+  ASSERT_EQ((bytes.size() - 512) % recordSize, 0u);
+  const std::size_t records = (bytes.size() - 512) / recordSize;
+  EXPECT_GT(records, 150u / (step / 250));
+  // Every line of the unit, the first one included; only lines the unit made
+  // after the last status read before the stop are not the run's.
+  ASSERT_LE(records, sinkLines.size());
+  ASSERT_GE(records + 2, sinkLines.size());
+  EXPECT_EQ(static_cast<int>(records), run.LinesTaken());
+  for (std::size_t k = 0; k < records; ++k) {
+    const std::uint8_t* record = bytes.data() + 512 + k * recordSize;
+    ASSERT_EQ(CVorlFile::DepthTag(record), static_cast<std::int32_t>(k) * step / 10) << k;
+    ASSERT_EQ(0, std::memcmp(record + 4, ExpectedPixels(k, width).data(), recordSize - 4)) << k;
+    ASSERT_EQ(screen.lines[k], ExpectedPixels(k, width)) << k;
+  }
+  const std::int32_t lastLineDepth = static_cast<std::int32_t>(byte_order::LoadBe32(sinkLines[records - 1].data() + 6));
+  EXPECT_EQ(run.CurrentDepth(), lastLineDepth + (c.raise ? -step : step));
+  EXPECT_EQ(screen.look.phase, SMsrRunLook::Phase::Idle);
+  EXPECT_EQ(screen.look.fileLabel, "");
+  EXPECT_EQ(screen.look.exportPercent, 40);
+
+  // The export's end is reported once, and nothing failed.
+  exporter.End();
+  run.OnViewUpdate();
+  EXPECT_EQ(screen.look.exportPercent, -1);
+  EXPECT_TRUE(screen.messages.empty()) << screen.messages[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, MsrRunRecordTest,
+                         ::testing::Values(SDirectionCase{"Lowered720", false, true},
+                                           SDirectionCase{"Raised720", true, true},
+                                           SDirectionCase{"Lowered360", false, false},
+                                           SDirectionCase{"Raised360", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MsrRunTest, AViewingRunShowsLinesAndWritesNothing) {
+  ConfirmSetup();
+  StartRun(false, false);
+  EXPECT_EQ(screen.look.titleColour, SMsrRunLook::kTitleIdle);
+  EXPECT_FALSE(screen.look.armEnabled);
+  EXPECT_TRUE(screen.look.viewRunEnabled);
+  EXPECT_TRUE(screen.snapshots.empty());
+  RunFor(10000);
+  EXPECT_GT(run.LinesShown(), 10);
+  ASSERT_EQ(run.Arm(false), CMsrRun::EArm::Stopped);
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(Files(".vorlx"), 0);
+  EXPECT_TRUE(exporter.started.empty());
+  EXPECT_TRUE(screen.snapshots.empty());
+}
+
+TEST_F(MsrRunTest, TheNextParameterBlockCarriesTheDepthWhereTheLastRecordingEnded) {
+  ConfirmSetup();
+  StartRun(true, false);
+  RunFor(8000);
+  run.Stop();
+  ASSERT_TRUE(RunUntilIdle());
+  exporter.End();
+  run.OnViewUpdate();
+  const std::int32_t ended = run.CurrentDepth();
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(run.Arm(true), CMsrRun::EArm::Armed);
+  ASSERT_TRUE(run.RodPressed(false));
+  const auto& sent = unit.MeasurementParams();
+  EXPECT_EQ(static_cast<std::int32_t>(byte_order::LoadBe32(sent.data() + 4)), ended);
+}
+
+struct SCountCase {
+  const char* name;
+  bool restarts;
+};
+
+class MsrRunLineCountTest : public RunFixture, public ::testing::WithParamInterface<SCountCase> {};
+
+TEST_P(MsrRunLineCountTest, TheFirstLineOfEveryRunIsTakenExactlyOnce) {
+  unit.SetLineTotalRestartsPerRun(GetParam().restarts);
+  ConfirmSetup();
+  for (int number = 0; number < 3; ++number) {
+    StartRun(true, number % 2 == 1);
+    RunFor(3000 + number * 1700);
+    run.Stop();
+    ASSERT_TRUE(RunUntilIdle());
+    exporter.End();
+    run.OnViewUpdate();
+    const std::string path = dir.Folder() + RecordNumberText(number) + ".vorlx";
+    const std::vector<std::uint8_t> bytes = ReadFile(path);
+    ASSERT_GE(bytes.size(), 512u);
+    const std::size_t records = (bytes.size() - 512) / 2164;
+    ASSERT_LE(records, sinkLines.size()) << path;
+    ASSERT_GE(records + 2, sinkLines.size()) << path;
+    ASSERT_GT(records, 0u);
+    EXPECT_EQ(0, std::memcmp(bytes.data() + 512 + 4, ExpectedPixels(0, 720).data(), 2160)) << path;
+    EXPECT_EQ(0, std::memcmp(bytes.data() + 512 + (records - 1) * 2164 + 4,
+                             ExpectedPixels(records - 1, 720).data(), 2160))
+        << path;
+    RunFor(500);  // the winch comes to rest
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, MsrRunLineCountTest,
+                         ::testing::Values(SCountCase{"Restarts", true}, SCountCase{"CarriesOn", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- stop and finish ----
+
+TEST_F(MsrRunTest, AUnitStuckInItsRunningStateIsLeftOneSecondAfterTheStopWithTheWinchStopped) {
+  ConfirmSetup();
+  StartRun(true, false);
+  RunFor(2000);
+  ASSERT_TRUE(unit.MotorDriven());
+  unit.ClearHistory();
+  run.Stop();
+  // No scheduler step reaches the unit: the stop waits in the queue, the unit stays running.
+  clock.Advance(999);
+  run.OnViewUpdate();
+  EXPECT_EQ(run.RunPhase(), CMsrRun::kStopping);
+  clock.Advance(1);
+  run.OnViewUpdate();
+  EXPECT_EQ(run.RunPhase(), CMsrRun::kIdle);
+  EXPECT_EQ(scheduler.Mode(), 2);
+  // The stop was not lost with the queue: it went out at once in mode 2.
+  const auto motions = Motions();
+  ASSERT_EQ(motions.size(), 1u);
+  EXPECT_EQ(motions[0].sub, 8);
+  EXPECT_EQ(motions[0].direction, 1);
+  unit.Advance();
+  Tick(20);
+  EXPECT_EQ(unit.MotorRpm(), 0);
+  EXPECT_EQ(prm.Queue().Count(), 0);
+  EXPECT_TRUE(screen.messages.empty());
+}
+
+TEST_F(MsrRunTest, ACommandQueuedInOneRunNeverMovesTheWinchInTheNext) {
+  ConfirmSetup();
+  StartRun(true, false);
+  RunFor(1000);
+  run.Stop();
+  // Fill the queue behind the stop as a hurried operator would.
+  SMotionCommand drive;
+  drive.subCommand = SMotionCommand::kRunWinch;
+  drive.direction = SMotionCommand::kDirLower;
+  drive.speed = 170;
+  for (int i = 0; i < 8; ++i) prm.SendMotionCommand(drive);
+  clock.Advance(1000);
+  run.OnViewUpdate();
+  ASSERT_EQ(run.RunPhase(), CMsrRun::kIdle);
+  EXPECT_EQ(prm.Queue().Count(), 0);
+  exporter.End();
+  RunFor(500);
+  unit.ClearHistory();
+  StartRun(true, false);
+  Tick(3);
+  const auto motions = Motions();
+  ASSERT_EQ(motions.size(), 1u);  // only this run's own drive
+  EXPECT_EQ(motions[0].direction, 3);
+}
+
+TEST_F(MsrRunTest, RodButtonsDuringARunStopTheWinchOrDriveAgainWithoutEndingTheRun) {
+  ConfirmSetup();
+  StartRun(true, false);
+  RunFor(1000);
+  unit.ClearHistory();
+  run.RodPressed(true);  // opposite: stop
+  Tick(2);
+  run.RodPressed(false);  // own direction: on again
+  Tick(2);
+  run.StopWinch();        // Space
+  Tick(2);
+  const auto motions = Motions();
+  ASSERT_EQ(motions.size(), 3u);
+  EXPECT_EQ(motions[0].direction, 1);
+  EXPECT_EQ(motions[1].direction, 3);
+  EXPECT_EQ(motions[2].direction, 1);
+  EXPECT_EQ(run.RunPhase(), CMsrRun::kRunning);
+}
+
+TEST_F(MsrRunTest, ArmingWaitsForTheExportOfThePreviousRun) {
+  ConfirmSetup();
+  StartRun(true, false);
+  RunFor(3000);
+  run.Stop();
+  ASSERT_TRUE(RunUntilIdle());
+  ASSERT_TRUE(exporter.Busy());
+  EXPECT_EQ(run.Arm(true), CMsrRun::EArm::Deferred);
+  EXPECT_FALSE(run.IsArmed());
+  run.OnViewUpdate();
+  EXPECT_FALSE(run.IsArmed());
+  exporter.End();
+  run.OnViewUpdate();
+  EXPECT_TRUE(run.IsArmed());
+  EXPECT_TRUE(run.IsRecording());
+}
+
+// ---- failures ----
+
+TEST_F(MsrRunTest, ARecordFileThatCannotBeCreatedIsReportedAndTheViewIsIdle) {
+  ConfirmSetup();
+  fs::create_directory(dir.Path() / "000.vorlx");  // takes the name, is not counted
+  ASSERT_EQ(run.Arm(true), CMsrRun::EArm::Armed);
+  ASSERT_TRUE(run.RodPressed(false));
+  run.OnRunMeasure();
+  EXPECT_EQ(run.RunPhase(), CMsrRun::kIdle);
+  EXPECT_FALSE(run.IsArmed());
+  EXPECT_EQ(scheduler.Mode(), 2);
+  EXPECT_FALSE(ctx.link.runLayout);
+  ASSERT_EQ(screen.messages.size(), 1u);
+  EXPECT_EQ(screen.messages[0], "記録ファイル作成失敗");
+  EXPECT_EQ(screen.look.phase, SMsrRunLook::Phase::Idle);
+  EXPECT_EQ(screen.look.armText, "計測開始(F8)");
+  EXPECT_FALSE(unit.MotorDriven());
+}
+
+// Calls the start from inside a transfer of a scheduler step, where the scheduler is busy.
+class CStartInsideStep final : public ISimTransferObserver {
+ public:
+  explicit CStartInsideStep(CMsrRun& run, ISimTransferObserver& next) : m_run(run), m_next(next) {}
+  void OnTransfer(const CSimTransfer& t) override {
+    m_next.OnTransfer(t);
+    if (armed) {
+      armed = false;
+      m_run.OnRunMeasure();
+    }
+  }
+  bool armed = false;
+
+ private:
+  CMsrRun& m_run;
+  ISimTransferObserver& m_next;
+};
+
+TEST_F(MsrRunTest, AStreamThatCannotStartKeepsTheHeaderOnlyFileAndIsReported) {
+  ConfirmSetup();
+  CStartInsideStep inside(run, log);
+  port.SetObserver(&inside);
+  ASSERT_EQ(run.Arm(true), CMsrRun::EArm::Armed);
+  ASSERT_TRUE(run.RodPressed(false));
+  inside.armed = true;
+  Tick(4);
+  port.SetObserver(&log);
+  EXPECT_EQ(run.RunPhase(), CMsrRun::kIdle);
+  ASSERT_EQ(screen.messages.size(), 1u);
+  EXPECT_EQ(screen.messages[0], "計測開始失敗");
+  EXPECT_EQ(fs::file_size(dir.Path() / "000.vorlx"), 512u);
+  EXPECT_FALSE(ctx.link.runLayout);
+  EXPECT_FALSE(unit.MotorDriven());
+}
+
+TEST_F(MsrRunTest, AStartTheUnitNeverTakesEndsTheRunWithAMessage) {
+  ConfirmSetup();
+  unit.Faults().refuseAckRequest = 0x88;
+  unit.Faults().refuseAck.Always();
+  StartRun(true, false);
+  ASSERT_TRUE(RunUntilIdle());
+  unit.Faults().refuseAck.Clear();
+  exporter.End();
+  run.OnViewUpdate();
+  ASSERT_FALSE(screen.messages.empty());
+  EXPECT_NE(screen.messages.back().find("計測開始失敗"), std::string::npos);
+}
+
+TEST_F(MsrRunTest, LostRecordsAreShownAtOnceAndTheRecordingGoesOn) {
+  ConfirmSetup();
+  StartRun(true, false);
+  RunFor(2000);
+  ASSERT_GT(run.LinesTaken(), 5);
+  // The file may not grow by more than ten records from here.
+  const auto limitBytes = static_cast<rlim_t>(512 + (run.LinesTaken() + 10) * 2164);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = limitBytes;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  RunFor(4000);
+  const int lost = run.LostRecords();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  ASSERT_GT(lost, 0);
+  EXPECT_EQ(screen.look.lostRecords, lost);
+  EXPECT_EQ(screen.look.fileLabelColour, SMsrRunLook::kLabelError);
+  EXPECT_TRUE(screen.messages.empty());  // no box while the winch moves
+  EXPECT_EQ(run.RunPhase(), CMsrRun::kRunning);
+  run.Stop();
+  ASSERT_TRUE(RunUntilIdle());
+  exporter.End("JPEG cannot be written");
+  run.OnViewUpdate();
+  ASSERT_EQ(screen.messages.size(), 1u);  // one message for everything that failed
+  EXPECT_NE(screen.messages[0].find(std::to_string(lost)), std::string::npos) << screen.messages[0];
+  EXPECT_NE(screen.messages[0].find("JPEG cannot be written"), std::string::npos);
+  EXPECT_EQ(fs::file_size(dir.Path() / "000.vorlx"), limitBytes);
+}
+
+// ---- forced end ----
+
+TEST_F(MsrRunTest, UnitUnpluggedMidRunEndsAtOnceWithASoundFileAndTellsTheStopFailed) {
+  ConfirmSetup();
+  StartRun(true, false);
+  RunFor(6000);
+  const int taken = run.LinesTaken();
+  ASSERT_GT(taken, 8);
+  port.Unplug();
+  holder->OnInterfaceRemoved();
+  run.ForcedEnd();
+  EXPECT_EQ(run.RunPhase(), CMsrRun::kIdle);
+  EXPECT_FALSE(run.IsRunning());
+  EXPECT_FALSE(run.RecordFileOpen());
+  EXPECT_FALSE(ctx.link.runLayout);
+  EXPECT_EQ(screen.look.phase, SMsrRunLook::Phase::Idle);
+  EXPECT_TRUE(screen.messages.empty());  // not from inside the device event
+  run.OnViewUpdate();
+  ASSERT_FALSE(screen.messages.empty());
+  EXPECT_EQ(screen.messages[0], CMsrRun::kMsgStopUndelivered);
+  CVorlFile file;
+  ASSERT_TRUE(file.Open(dir.Folder() + "000.vorlx"));
+  EXPECT_EQ(file.Header().m_recordCount, taken);
+  EXPECT_EQ(exporter.started.size(), 1u);
+}
+
+TEST_F(MsrRunTest, SuspendEndsTheRunWithTheWinchStopDeliveredBeforeReturning) {
+  ConfirmSetup();
+  StartRun(true, false);
+  RunFor(3000);
+  ASSERT_TRUE(unit.MotorDriven());
+  unit.ClearHistory();
+  run.ForcedEnd();  // no tick follows
+  const auto motions = Motions();
+  ASSERT_EQ(motions.size(), 1u);
+  EXPECT_EQ(motions[0].sub, 8);
+  EXPECT_EQ(motions[0].direction, 1);
+  EXPECT_EQ(scheduler.Mode(), 2);
+  EXPECT_EQ(run.RunPhase(), CMsrRun::kIdle);
+  run.OnViewUpdate();
+  EXPECT_TRUE(screen.messages.empty());
+}
+
+}  // namespace

@@ -18,41 +18,17 @@
 #include <filesystem>
 #include <thread>
 
-#include "device/link_context.h"
-#include "device/sys_usb.h"
-#include "device/unit_usb_cap.h"
-#include "device/unit_usb_msr.h"
-#include "device/unit_usb_prm.h"
-#include "device/usb_polling_proc.h"
-#include "device/waiter.h"
 #include "imaging/axis_text_renderer.h"
 #include "imaging/dev_img_export.h"
 #include "imaging/dib_thr_drift_image.h"
-#include "platform/clock.h"
-#include "platform/command_poster.h"
 #include "record/msr_export_worker.h"
 #include "record/msr_run.h"
 #include "record/vorl_writer.h"
-#include "sim/sim_unit.h"
-#include "sim/sim_usb_port.h"
+#include "sim/link_rig.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class CNullPoster final : public ICommandPoster {
- public:
-  void Post(PostTarget, std::uint32_t) override {}
-};
-
-class CClockWaiter final : public IWaiter {
- public:
-  explicit CClockWaiter(CFakeClock& clock) : m_clock(clock) {}
-  void WaitMs(std::uint32_t ms) override { m_clock.Advance(ms); }
-
- private:
-  CFakeClock& m_clock;
-};
 
 class CNoText final : public IAxisTextRenderer {
  public:
@@ -97,22 +73,16 @@ fs::path TempFolder(const char* name) {
 
 struct SRig {
   explicit SRig(bool withRun) {
-    holder = std::make_unique<CSysUSB>(ctx);
-    scheduler.BindUnits(prm, msr, cap);
-    if (withRun) msr.SetRunRoutine(&CMsrRun::LineHandlerRoutine, &run);
-    holder->DeviceUpdate();
-    for (int i = 0; i < 400 && scheduler.Mode() != 2; ++i) Tick();
+    if (withRun) link.msr.SetRunRoutine(&CMsrRun::LineHandlerRoutine, &run);
+    link.BringIntoService();
     for (int i = 0; i < 4; ++i) Tick();
     folder = TempFolder(withRun ? "run" : "link");
     run.SetSaveFolder(folder.string() + "/");
     run.ConfirmSetup(CVorlHeader());
   }
   ~SRig() { fs::remove_all(folder); }
-  void Tick() {
-    clock.Advance(16);
-    scheduler.Step();
-  }
-  // Both rigs lower the probe at the measuring speed in mode 3; only one runs the run.
+  void Tick() { link.Tick(); }
+  // Both rigs lower the probe at the measuring speed in Run mode; only one runs the run.
   void Start(bool withRun) {
     if (withRun) {
       run.Arm(true);
@@ -120,31 +90,19 @@ struct SRig {
       run.OnRunMeasure();
       return;
     }
-    SMsrCtlBlock block;
-    block.runWord = 1;
-    msr.SetUpRun(block);
-    scheduler.RequestMode(3);
+    link.EnterRun(1);
     SMotionCommand drive;
     drive.subCommand = SMotionCommand::kRunWinch;
     drive.direction = SMotionCommand::kDirLower;
     drive.speed = 170;
-    prm.SendMotionCommand(drive);
+    link.prm.SendMotionCommand(drive);
   }
 
-  CFakeClock clock{0};
-  CSimUnit unit{clock};
-  CSimUsbPort port{unit};
-  CNullPoster poster;
-  CClockWaiter waiter{clock};
-  CLinkContext ctx{port, clock, poster, waiter};
-  CUsbPollingProc scheduler{ctx};
-  CUnitUsbPrm prm{ctx};
-  CUnitUsbMsr msr{ctx};
-  CUnitUsbCap cap{ctx};
-  std::unique_ptr<CSysUSB> holder;
+  CSimLinkRig sim{0};
+  CLinkRig& link = sim.link;
   CDriftScreen screen;
   SMsrParamBlock params;
-  CMsrRun run{{scheduler, prm, msr, cap, ctx.link, clock}, params, &screen, nullptr};
+  CMsrRun run{{link.scheduler, link.prm, link.msr, link.cap, link.ctx.link, sim.clock}, params, &screen, nullptr};
   fs::path folder;
 };
 

@@ -155,7 +155,7 @@ TEST_F(MsrRunTest, AStalePostedStartAfterACancelDoesNothing) {
   run.Cancel();
   run.OnRunMeasure();
   EXPECT_EQ(run.RunPhase(), CMsrRun::kIdle);
-  EXPECT_EQ(scheduler.Mode(), 2);
+  EXPECT_EQ(scheduler.Mode(), ELinkMode::Polling);
   EXPECT_EQ(Files(".vorlx"), 0);
 }
 
@@ -197,7 +197,7 @@ TEST_P(MsrRunRecordTest, RecordsEveryLineOfTheUnitWithGrowingTagsThenExportsAndS
   EXPECT_EQ(screen.runNumber, -1);
   EXPECT_FALSE(ctx.link.runLayout);
   ASSERT_TRUE(RunUntilIdle());
-  EXPECT_EQ(scheduler.Mode(), 2);
+  EXPECT_EQ(scheduler.Mode(), ELinkMode::Polling);
   // The winch stop went out first (sub-command 8, direction 1, speed 0), before the export started.
   const auto motions = Motions();
   ASSERT_FALSE(motions.empty());
@@ -339,7 +339,7 @@ TEST_F(MsrRunTest, AUnitStuckInItsRunningStateIsLeftOneSecondAfterTheStopWithThe
   clock.Advance(1);
   run.OnViewUpdate();
   EXPECT_EQ(run.RunPhase(), CMsrRun::kIdle);
-  EXPECT_EQ(scheduler.Mode(), 2);
+  EXPECT_EQ(scheduler.Mode(), ELinkMode::Polling);
   // The stop was not lost with the queue: it went out at once in mode 2.
   const auto motions = Motions();
   ASSERT_EQ(motions.size(), 1u);
@@ -423,7 +423,7 @@ TEST_F(MsrRunTest, ARecordFileThatCannotBeCreatedIsReportedAndTheViewIsIdle) {
   run.OnRunMeasure();
   EXPECT_EQ(run.RunPhase(), CMsrRun::kIdle);
   EXPECT_FALSE(run.IsArmed());
-  EXPECT_EQ(scheduler.Mode(), 2);
+  EXPECT_EQ(scheduler.Mode(), ELinkMode::Polling);
   EXPECT_FALSE(ctx.link.runLayout);
   ASSERT_EQ(screen.messages.size(), 1u);
   EXPECT_EQ(screen.messages[0], "記録ファイル作成失敗");
@@ -521,7 +521,7 @@ TEST_F(MsrRunTest, UnitUnpluggedMidRunEndsAtOnceWithASoundFileAndTellsTheStopFai
   const int taken = run.LinesTaken();
   ASSERT_GT(taken, 8);
   port.Unplug();
-  holder->OnInterfaceRemoved();
+  holder.OnInterfaceRemoved();
   run.ForcedEnd();
   EXPECT_EQ(run.RunPhase(), CMsrRun::kIdle);
   EXPECT_FALSE(run.IsRunning());
@@ -549,7 +549,7 @@ TEST_F(MsrRunTest, SuspendEndsTheRunWithTheWinchStopDeliveredBeforeReturning) {
   ASSERT_EQ(motions.size(), 1u);
   EXPECT_EQ(motions[0].sub, 8);
   EXPECT_EQ(motions[0].direction, 1);
-  EXPECT_EQ(scheduler.Mode(), 2);
+  EXPECT_EQ(scheduler.Mode(), ELinkMode::Polling);
   EXPECT_EQ(run.RunPhase(), CMsrRun::kIdle);
   run.OnViewUpdate();
   EXPECT_TRUE(screen.messages.empty());

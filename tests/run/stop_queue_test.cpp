@@ -31,7 +31,6 @@ class StopKindTest : public ::testing::TestWithParam<SStopCase> {};
 TEST_P(StopKindTest, AStopReplacesAFullQueue) {
   const SStopCase& c = GetParam();
   CCtlCmdCue queue;
-  queue.Reset(nullptr);
   std::uint8_t drive[16];
   Motion(SMotionCommand::kRunWinch, SMotionCommand::kDirLower, 170).ToWire(drive);
   for (int i = 0; i < CCtlCmdCue::kCapacity; ++i) ASSERT_TRUE(queue.EnqueueMotion(drive));
@@ -86,7 +85,7 @@ TEST_F(StopDeliveryTest, AStopThatFailedOnTheWireIsNotCountedAsDelivered) {
 TEST_F(StopDeliveryTest, LeavingOrEnteringTheRunModeEmptiesTheQueue) {
   EnterRun();
   for (int i = 0; i < 3; ++i) prm.SendMotionCommand(Motion(8, 3, 170));
-  ASSERT_EQ(scheduler.RequestMode(2), 1);
+  ASSERT_EQ(scheduler.RequestMode(ELinkMode::Polling), 1);
   EXPECT_EQ(prm.Queue().Count(), 0);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/drives.h"
 #include "record/folder_dialogs_qt.h"
 #include "record/msr_setup_dlg.h"
+#include "record/run_recovery.h"
 
 namespace {
 
@@ -45,6 +46,13 @@ CMsrRunControl::~CMsrRunControl() = default;
 void CMsrRunControl::SetScanSetup(std::function<void()> scanSetup, std::function<bool()> scanAllowed) {
   m_scanSetup = std::move(scanSetup);
   m_scanAllowed = std::move(scanAllowed);
+}
+
+void CMsrRunControl::RecoverCutShortRuns(const std::string& dataFolder) {
+  const std::string folder = m_doc.SaveFolder();
+  if (folder.empty()) return;
+  const std::string list = dataFolder + "recovered-runs.lst";
+  m_run.RecoverRuns(RunsWithoutPicture(folder, LoadTriedRuns(list)), list);
 }
 
 void CMsrRunControl::Arm(bool recording) {

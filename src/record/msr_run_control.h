@@ -25,6 +25,11 @@ class CMsrRunControl final : public IRunControl {
   // The scan setup dialog opened from the setup dialog (F2); none by default.
   void SetScanSetup(std::function<void()> scanSetup, std::function<bool()> scanAllowed);
 
+  // After the start-up check of the save folder: record files of runs cut
+  // short get their pictures in the background; `dataFolder` (ending in '/')
+  // keeps the list of files already tried.
+  void RecoverCutShortRuns(const std::string& dataFolder);
+
   bool IsArmed() const override { return m_run.IsArmed(); }
   bool IsRunning() const override { return m_run.IsRunning(); }
   bool IsRecording() const override { return m_run.IsRecording(); }

@@ -21,8 +21,8 @@
 #include "imaging/axis_text_renderer.h"
 #include "imaging/dev_img_export.h"
 #include "imaging/dib_thr_drift_image.h"
-#include "record/msr_export_worker.h"
-#include "record/msr_run.h"
+#include "run/msr_export_worker.h"
+#include "run/msr_run.h"
 #include "record/vorl_writer.h"
 #include "sim/link_rig.h"
 

@@ -8,7 +8,7 @@
 #include "box_text_renderer.h"
 #include "imaging/dev_img_export.h"
 #include "jpeg_test_decode.h"
-#include "record/msr_export_worker.h"
+#include "run/msr_export_worker.h"
 #include "run_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "platform/drives.h"
 #include "record/folder_dialogs.h"
-#include "record/msr_setup_dlg.h"
+#include "run/msr_setup_dlg.h"
 #include "support/temp_dir.h"
 
 namespace {

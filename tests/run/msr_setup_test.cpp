@@ -8,7 +8,7 @@
 
 #include "platform/drives.h"
 #include "record/folder_dialogs.h"
-#include "record/msr_setup.h"
+#include "run/msr_setup.h"
 #include "support/temp_dir.h"
 
 namespace {

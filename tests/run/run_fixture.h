@@ -15,8 +15,8 @@
 #include "device/link_fixture.h"
 #include "device/status_record.h"
 #include "imaging/prepare_developed_line.h"
-#include "record/msr_run.h"
-#include "record/msr_run_export.h"
+#include "run/msr_run.h"
+#include "run/msr_run_export.h"
 #include "record/vorl_file.h"
 #include "support/temp_dir.h"
 

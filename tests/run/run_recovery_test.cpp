@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "record/run_recovery.h"
+#include "run/run_recovery.h"
 #include "run_fixture.h"
 
 namespace {

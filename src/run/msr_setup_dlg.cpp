@@ -1,4 +1,4 @@
-#include "record/msr_setup_dlg.h"
+#include "run/msr_setup_dlg.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>

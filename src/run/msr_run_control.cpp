@@ -1,4 +1,4 @@
-#include "record/msr_run_control.h"
+#include "run/msr_run_control.h"
 
 #include <QApplication>
 #include <QProgressDialog>
@@ -11,8 +11,8 @@
 #include "imaging/vw_proj_img.h"
 #include "platform/drives.h"
 #include "record/folder_dialogs_qt.h"
-#include "record/msr_setup_dlg.h"
-#include "record/run_recovery.h"
+#include "run/msr_setup_dlg.h"
+#include "run/run_recovery.h"
 
 namespace {
 

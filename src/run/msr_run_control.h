@@ -5,8 +5,8 @@
 // The view implements IMsrRunScreen and forwards its run commands here.
 #include <memory>
 
-#include "record/msr_export_worker.h"
-#include "record/msr_run.h"
+#include "run/msr_export_worker.h"
+#include "run/msr_run.h"
 #include "screen/run_control.h"
 
 class CKarvoDoc;

@@ -1,4 +1,4 @@
-#include "record/msr_run.h"
+#include "run/msr_run.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +13,9 @@
 #include "device/unit_usb_prm.h"
 #include "imaging/prepare_developed_line.h"
 #include "platform/clock.h"
-#include "record/msr_run_export.h"
+#include "run/msr_run_export.h"
 #include "record/record_folder.h"
-#include "record/run_recovery.h"
+#include "run/run_recovery.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 
 #include "device/command_blocks.h"
 #include "device/link_scheduler.h"
-#include "record/msr_run_screen.h"
+#include "run/msr_run_screen.h"
 #include "record/vorl_header.h"
 #include "record/vorl_writer.h"
 

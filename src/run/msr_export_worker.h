@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "record/msr_run_export.h"
+#include "run/msr_run_export.h"
 
 class CMsrExportWorker final : public IMsrRunExport {
  public:

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "record/msr_setup.h"
+#include "run/msr_setup.h"
 
 class QLabel;
 class QLineEdit;

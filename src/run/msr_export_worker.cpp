@@ -1,4 +1,4 @@
-#include "record/msr_export_worker.h"
+#include "run/msr_export_worker.h"
 
 CMsrExportWorker::CMsrExportWorker(Prepare prepare) : m_prepare(std::move(prepare)) {}
 

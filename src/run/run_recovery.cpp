@@ -1,4 +1,4 @@
-#include "record/run_recovery.h"
+#include "run/run_recovery.h"
 
 #include <algorithm>
 #include <filesystem>

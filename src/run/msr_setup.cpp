@@ -1,4 +1,4 @@
-#include "record/msr_setup.h"
+#include "run/msr_setup.h"
 
 #include "platform/cnv_mbc_uni.h"
 #include "platform/drives.h"

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -44,13 +45,21 @@ TEST_F(RunKillTest, ARunKilledMidwayLosesAtMostHalfAMetreAndIsRecoveredAtTheNext
   // Kill it somewhere past one and a quarter metres, between two half-metre points.
   const int target = 2 * kLinesPerHalfMetre + kLinesPerHalfMetre / 2 + 77;
   int taken = 0;
-  while (taken < target) ASSERT_EQ(read(report[0], &taken, sizeof taken), static_cast<ssize_t>(sizeof taken));
+  int largestTick = 0;
+  const auto readReport = [&]() {
+    int next = 0;
+    if (read(report[0], &next, sizeof next) != static_cast<ssize_t>(sizeof next)) return false;
+    largestTick = std::max(largestTick, next - taken);
+    taken = next;
+    return true;
+  };
+  while (taken < target) ASSERT_TRUE(readReport());
   ASSERT_EQ(kill(child, SIGKILL), 0);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
   // Whatever the child took after our last read counts as written too.
-  while (read(report[0], &taken, sizeof taken) == static_cast<ssize_t>(sizeof taken)) {
+  while (readReport()) {
   }
   close(report[0]);
 
@@ -58,7 +67,8 @@ TEST_F(RunKillTest, ARunKilledMidwayLosesAtMostHalfAMetreAndIsRecoveredAtTheNext
   CVorlFile file;
   ASSERT_TRUE(file.Open(path)) << file.FailureText();
   const int records = file.Header().m_recordCount;
-  EXPECT_LE(records, taken);
+  // The kill can land inside a tick, after its lines were written and before they were reported.
+  EXPECT_LE(records, taken + largestTick);
   EXPECT_GE(records, taken - kLinesPerHalfMetre);
   std::vector<std::uint8_t> last(2164);
   ASSERT_EQ(file.ReadStoredRecords(records - 1, 1, last.data()), 1);

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -26,8 +25,18 @@
 #include "record/data_folder.h"
 #include "record/folder_dialogs_qt.h"
 #include "screen/view_controls.h"
+#include "widgets/art.h"
+#include "widgets/batt_status.h"
 #include "widgets/color.h"
+#include "widgets/color_face_button.h"
+#include "widgets/color_str_ctl.h"
 #include "widgets/font_store.h"
+#include "widgets/image_button.h"
+#include "widgets/mini_dbg_info.h"
+#include "widgets/mmt_img_button.h"
+#include "widgets/sta_depth.h"
+#include "widgets/sta_gnd_unit.h"
+#include "widgets/sta_speed.h"
 
 using namespace view_ctl;
 
@@ -50,22 +59,13 @@ QString Fixed(const char* format, double value) {
   return QString::fromLatin1(text);
 }
 
-// The depth shown: micrometres truncated to whole millimetres, in metres.
-QString DepthText(std::int32_t micrometres) {
-  return Fixed("%.3f m ", static_cast<double>(micrometres / 1000 * 1000) / 1000000.0);
-}
+QString DepthText(std::int32_t micrometres) { return CStaDepth::DepthText(micrometres); }
 
-QString ColourSheet(ColorRef face, ColorRef text) {
-  return QStringLiteral("background-color: %1; color: %2;")
-      .arg(ToQColor(face).name(), ToQColor(text).name());
-}
-
-// A flat face in one colour with a thin frame, as the colour-face buttons are drawn.
-QString FaceSheet(ColorRef face, ColorRef text) {
-  return QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid #202020; }"
-                        "QPushButton:disabled { color: #808080; }")
-      .arg(ToQColor(face).name(), ToQColor(text).name());
-}
+constexpr ColorRef kSpeedFace = 0x005500;
+constexpr ColorRef kSpeedFaceChecked = 0x00FF00;
+constexpr ColorRef kSpeedText = 0xE0E0E0;
+constexpr ColorRef kSpeedTextChecked = 0x000000;  // the checked face is light
+constexpr ColorRef kGroundUnitStart = 0x005500;
 
 IFolderDialogs* g_defaultFolderDialogs = nullptr;
 const IDriveProbe* g_defaultDrives = nullptr;
@@ -107,6 +107,7 @@ void CKarvoView::SetServiceModes(std::int32_t developer, std::int32_t maintenanc
   Control(kEncoderSetup)->setVisible(m_maintenanceMode != 0);
   Control(kMotorSpeed)->setVisible(m_developerMode != 0);
   Control(kFn)->setVisible(m_developerMode != 0);
+  CreateGauges();
 }
 
 void CKarvoView::SetRunControl(std::unique_ptr<IRunControl> run) {
@@ -124,32 +125,58 @@ std::uint64_t CKarvoView::Now() const {
 
 // ---------------------------------------------------------------- layout
 
-QPushButton* CKarvoView::AddButton(int id, const QString& text, const QRect& where, const QFont* font) {
+QPushButton* CKarvoView::AddButton(int id, const QString& text, const QFont* font) {
   auto* button = new QPushButton(text, this);
   button->setObjectName(QString::number(id));
-  button->setGeometry(where);
   button->setFocusPolicy(Qt::NoFocus);
   if (font != nullptr) button->setFont(*font);
   connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(static_cast<CommandId>(id)); });
   return button;
 }
 
-QLabel* CKarvoView::AddLabel(int id, const QString& text, const QRect& where, const QFont* font) {
-  auto* label = new QLabel(text, this);
-  label->setObjectName(QString::number(id));
-  label->setGeometry(where);
-  label->setAttribute(Qt::WA_TransparentForMouseEvents);
-  label->setAlignment(Qt::AlignCenter);
-  label->setAutoFillBackground(true);
-  label->setStyleSheet(QStringLiteral("background-color: white; color: black;"));
-  if (font != nullptr) label->setFont(*font);
-  return label;
+CColorStrCtl* CKarvoView::AddText(int id, const QString& caption, Qt::Alignment style, const QFont* font) {
+  auto* text = new CColorStrCtl(caption, style, this);
+  text->setObjectName(QString::number(id));
+  text->setAttribute(Qt::WA_TransparentForMouseEvents);
+  if (font != nullptr) {
+    text->setFont(*font);
+    text->SetCtlFont(font);
+  }
+  return text;
+}
+
+void CKarvoView::AddPictureButton(int id, const QString& caption) {
+  auto* button = new CImageButton(caption, this);
+  button->setObjectName(QString::number(id));
+  button->setFocusPolicy(Qt::NoFocus);
+  button->SetDrawFocus(false);
+  connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(static_cast<CommandId>(id)); });
+}
+
+void CKarvoView::AddMomentaryButton(int id) {
+  auto* button = new CMmtImgButton(this);
+  button->setObjectName(QString::number(id));
+  connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(static_cast<CommandId>(id)); });
+}
+
+CColorStrCtl* CKarvoView::Text(int id) const { return qobject_cast<CColorStrCtl*>(Control(id)); }
+
+void CKarvoView::SetControlText(int id, const QString& text) {
+  if (CColorStrCtl* control = Text(id)) control->SetText(text);
+}
+
+QString CKarvoView::ControlText(int id) const {
+  if (const CColorStrCtl* text = Text(id)) return text->Text();
+  if (const auto* button = qobject_cast<QAbstractButton*>(Control(id))) return button->text();
+  return {};
 }
 
 void CKarvoView::CreateControls() {
   const QFont* button16 = Font(160, kGothic, false);
   const QFont* bold16 = Font(160, kGothic, true);
   const QFont* arial28 = Font(280, kArial, true);
+  constexpr Qt::Alignment kCentre = Qt::AlignCenter;
+  constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 
   m_entry = new QLineEdit(this);
   m_entry->setObjectName(QString::number(kDepthEntry));
@@ -157,19 +184,18 @@ void CKarvoView::CreateControls() {
   m_entry->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   m_entry->hide();
 
-  AddButton(kDepthConfirm, QStringLiteral("\u21B5"), {}, button16)->hide();
-  AddButton(kDepthEdit, QStringLiteral("\u270E"), {}, button16);
-  AddButton(kPreciseMove, QStringLiteral("\u00B1mm"), {}, Font(120, kGothic, false));
-  AddButton(kDepthZero, tr("0 m"), {}, button16);
+  AddPictureButton(kDepthConfirm, QStringLiteral("ENTLBTN"));
+  Control(kDepthConfirm)->hide();
+  AddPictureButton(kDepthEdit, QStringLiteral("PENCIL"));
+  AddPictureButton(kPreciseMove, QStringLiteral("PRECMOV"));
+  AddPictureButton(kDepthZero, QStringLiteral("DEP_ZERO"));
 
-  QLabel* depth = AddLabel(kDepthDisplay, DepthText(0), {}, arial28);
-  depth->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  QLabel* ground = AddLabel(kGroundUnit, tr("制御装置"), {}, Font(120, kGothic, false));
-  ground->setStyleSheet(ColourSheet(0x005500, 0x000000));
-  AddLabel(kFileName, QString(), {}, bold16);
+  AddText(kDepthDisplay, DepthText(0), kRight, arial28);
+  AddText(kGroundUnit, tr("制御装置"), kCentre, Font(120, kGothic, false));
+  AddText(kFileName, QString(), kCentre, bold16);
 
-  AddButton(kSnapshot, QStringLiteral("Snap"), {}, bold16);
-  AddLabel(kSnapshotText, QString(), {}, bold16);
+  AddMomentaryButton(kSnapshot);
+  AddText(kSnapshotText, QString(), kCentre, bold16);
 
   auto* group = new QGroupBox(tr("昇降速度"), this);
   group->setObjectName(QString::number(kSpeedGroup));
@@ -181,30 +207,95 @@ void CKarvoView::CreateControls() {
   separator->setFrameShadow(QFrame::Sunken);
 
   const QString speedTexts[kSpeedButtons] = {tr("高 速"), tr("低 速"), tr("微 速"), tr("計測")};
-  for (int i = 0; i < kSpeedButtons; ++i) m_speedButtons[i] = AddButton(kSpeedHigh + i, speedTexts[i], {}, button16);
+  for (int i = 0; i < kSpeedButtons; ++i) {
+    auto* button = new CColorFaceButton(speedTexts[i], this);
+    const int id = kSpeedHigh + i;
+    button->setObjectName(QString::number(id));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFont(*button16);
+    button->SetSetOnly(true);
+    button->SetDrawFocus(false);
+    button->SetFaceColors(kSpeedFace, kSpeedFaceChecked);
+    button->SetTextColors(kSpeedText, kSpeedTextChecked);
+    // The button checks itself on press; the view decides which one stays checked.
+    connect(button, &QAbstractButton::clicked, this, [this, id] {
+      OnCommand(static_cast<CommandId>(id));
+      ApplySpeedFaces();
+    });
+    connect(button, &QAbstractButton::released, this, [this] { ApplySpeedFaces(); });
+    m_speedButtons[i] = button;
+  }
 
-  AddButton(kLevelUp, QStringLiteral("\u25B2"), {}, bold16);
-  AddButton(kLevelDown, QStringLiteral("\u25BC"), {}, bold16);
-  AddLabel(kLevelNumber, QString(), {}, bold16);
-  AddLabel(kLevelSpeed, QString(), {}, bold16)->hide();
+  AddMomentaryButton(kLevelUp);
+  AddMomentaryButton(kLevelDown);
+  AddText(kLevelNumber, QString(), kCentre, bold16);
+  AddText(kLevelSpeed, QString(), kCentre, bold16)->hide();
 
-  AddButton(kRaise, tr("上昇"), {}, bold16);
-  AddButton(kStop, tr("停止"), {}, bold16);
-  AddButton(kLower, tr("下降"), {}, bold16);
-  AddLabel(kRodSpeed, QStringLiteral("0.00 m/min"), {}, bold16);
-  AddLabel(kMotorSpeed, QStringLiteral("0 rpm"), {}, bold16)->setVisible(false);
+  AddMomentaryButton(kRaise);
+  AddMomentaryButton(kStop);
+  AddMomentaryButton(kLower);
+  AddText(kRodSpeed, QStringLiteral("0.00 m/min"), kRight, bold16);
+  AddText(kMotorSpeed, QStringLiteral("0 rpm"), kRight, bold16)->setVisible(false);
 
   auto* commandFrame = new QGroupBox(this);
   commandFrame->setObjectName(QString::number(kCommandFrame));
   commandFrame->setFont(*button16);
   commandFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
-  AddButton(kSetup, tr("計測設定(F1)"), {}, button16);
-  AddButton(kViewRun, tr("展開画像表示 (F3)"), {}, button16);
-  AddButton(kRecordRun, tr("計測開始(F8)"), {}, button16);
-  AddButton(kAux, tr("補助機能"), {}, button16)->hide();
-  AddButton(kExit, tr("終了(Esc)"), {}, button16);
-  AddButton(kEncoderSetup, tr("設定(F10)"), {}, button16)->hide();
-  AddButton(kFn, QStringLiteral("FN"), {}, button16)->hide();
+  AddButton(kSetup, tr("計測設定(F1)"), button16);
+  AddButton(kViewRun, tr("展開画像表示 (F3)"), button16);
+  AddButton(kRecordRun, tr("計測開始(F8)"), button16);
+  AddButton(kAux, tr("補助機能"), button16)->hide();
+  AddButton(kExit, tr("終了(Esc)"), button16);
+  AddButton(kEncoderSetup, tr("設定(F10)"), button16)->hide();
+  AddButton(kFn, QStringLiteral("FN"), button16)->hide();
+
+  m_staDepth = std::make_unique<CStaDepth>(m_sta, Text(kDepthDisplay));
+  m_staGround = std::make_unique<CStaGndUnit>(m_sta, Text(kGroundUnit), m_developerMode != 0);
+  LoadPictures();
+  CreateGauges();
+}
+
+void CKarvoView::LoadPictures() {
+  m_runIdle.LoadSprite(QString::fromLatin1(art::kRunIdle), QString::fromLatin1(art::kRunMask));
+  m_runRunning.LoadSprite(QString::fromLatin1(art::kRunRunning), QString::fromLatin1(art::kRunMask));
+  m_logo.LoadSprite(QString::fromLatin1(art::kLogo), QString::fromLatin1(art::kLogoMask));
+  m_rodLowering = RenderArt(QString::fromLatin1(art::kRodLowering));
+  m_rodRaising = RenderArt(QString::fromLatin1(art::kRodRaising));
+  m_rodRest = RenderArt(QString::fromLatin1(art::kRodRest));
+}
+
+// The speed bar, battery gauge and debug panel follow the service modes, so they
+// are made again when the modes change.
+void CKarvoView::CreateGauges() {
+  delete m_speedBar;
+  m_speedBar = new CStaSpeed(m_sta, m_viewClock, m_developerMode != 0, this);
+  m_speedBar->setFont(*Font(160, kGothic, true));
+  m_speedBar->Bind(Text(kRodSpeed), Text(kMotorSpeed));
+  m_speedBar->PlaceBar(kSpeedBarLayout);
+  m_speedBar->SetRunMode(m_speedBarRunMode);
+  m_speedBar->PaintBar();
+  m_speedBar->show();
+  if (m_battery == nullptr) {
+    m_battery = new CBattStatus(this);
+    m_battery->RenderGauge();
+  }
+  delete m_debugPanel;
+  m_debugPanel = new CMiniDbgInfo(m_viewClock, m_developerMode != 0, this);
+  m_staGround = std::make_unique<CStaGndUnit>(m_sta, Text(kGroundUnit), m_developerMode != 0);
+  if (m_arranged) PlaceGauges();
+}
+
+void CKarvoView::PlaceGauges() {
+  // The gauge sits at the screen's right edge, as long as the view reaches it.
+  const QScreen* display = screen();
+  int right = display != nullptr ? display->geometry().width() : width();
+  if (width() > 0 && width() < right) right = width();
+  m_battery->Place(right - 133, 10);
+  m_battery->raise();
+  if (m_developerMode != 0) {
+    if (!m_debugPanel->Panel().Exists()) m_debugPanel->CreatePanel(width());
+    m_debugPanel->move(width() - m_debugPanel->width() - 1, 39);
+  }
 }
 
 void CKarvoView::PlaceControls(int h) {
@@ -214,22 +305,39 @@ void CKarvoView::PlaceControls(int h) {
       {kDepthEdit, {475, 62, 36, 36}},       {kPreciseMove, {543, 65, 36, 30}},
       {kDepthZero, {155, 65, 62, 36}},       {kDepthDisplay, kDepthDisplayRect},
       {kGroundUnit, {142, 6, 108, 24}},      {kFileName, {1075, 6, 108, 24}},
-      {kSnapshot, {14, 332, 78, 61}},        {kSnapshotText, {31, 405, 44, 32}},
+      {kSnapshotText, {31, 405, 44, 32}},
       {kSpeedGroup, {16, 624, 217, 217}},    {kSeparator, {124, 648, 3, 192}},
       {kSpeedHigh, {140, 668, 75, 32}},      {kSpeedLow, {140, 720, 75, 32}},
       {kSpeedFine, {140, 772, 75, 32}},      {kSpeedMeasure, {34, 652, 75, 32}},
-      {kLevelUp, {29, 696, 85, 42}},         {kLevelDown, {29, 784, 85, 42}},
       {kLevelNumber, {55, 745, 32, 32}},     {kLevelSpeed, {4, 745, 133, 32}},
-      {kRaise, {260, 632, 94, 59}},          {kStop, {260, 707, 94, 59}},
-      {kLower, {260, 782, 94, 59}},          {kRodSpeed, {440, 721, 151, 31}},
+      {kRodSpeed, {440, 721, 151, 31}},
       {kMotorSpeed, {460, h - 56 < 797 ? 632 : 766, 111, 31}},
       {kCommandFrame, {396, h - 66, 858, 58}}, {kSetup, {407, h - 56, 176, 37}},
       {kViewRun, {616, h - 56, 218, 37}},    {kRecordRun, {867, h - 56, 176, 37}},
       {kAux, {1110, h - 56, 176, 37}},       {kExit, {1110, h - 56, 132, 37}},
       {kEncoderSetup, {1393, h - 56, 132, 37}}, {kFn, {1260, h - 56, 60, 37}},
   };
-  for (const SPlace& p : places)
-    if (QWidget* control = Control(p.id)) control->setGeometry(p.where);
+  for (const SPlace& p : places) {
+    QWidget* control = Control(p.id);
+    if (control == nullptr) continue;
+    control->setGeometry(p.where);
+    if (auto* text = qobject_cast<CColorStrCtl*>(control)) text->Prepare();
+  }
+  AttachMomentaryButtons();
+}
+
+void CKarvoView::AttachMomentaryButtons() {
+  struct SMomentary { int id; int x, y; const SMmtArt& pictures; };
+  const SMomentary buttons[] = {
+      {kSnapshot, 14, 332, art::kSnap},      {kRaise, 260, 632, art::kRaise},
+      {kStop, 260, 707, art::kStop},         {kLower, 260, 782, art::kLower},
+      {kLevelUp, 29, 696, art::kLevelUp},    {kLevelDown, 29, 784, art::kLevelDown},
+  };
+  for (const SMomentary& b : buttons)
+    if (auto* button = qobject_cast<CMmtImgButton*>(Control(b.id))) {
+      // Without its pictures the button keeps the table's rectangle and a caption, so it still works.
+      if (!button->AttachSprites(b.x, b.y, b.pictures)) button->setGeometry(b.x, b.y, 85, 42);
+    }
 }
 
 void CKarvoView::ArrangeControls() {
@@ -278,11 +386,14 @@ void CKarvoView::ArrangeControls() {
   if (QWidget* fn = Control(kFn)) fn->setVisible(m_developerMode != 0);
   m_entry->hide();
   Control(kDepthConfirm)->hide();
+  SetControlText(kDepthDisplay, DepthText(0));
+  Text(kGroundUnit)->SetBkColor(kGroundUnitStart);
   m_selectedSpeed = 1;
   ApplySpeedFaces();
   ShowLevel(false);
-  RefreshRunLook();
   m_arranged = true;
+  PlaceGauges();
+  RefreshRunLook();
 }
 
 void CKarvoView::ApplySettings() {
@@ -301,10 +412,10 @@ void CKarvoView::ComputeLevelSpeeds() {
 }
 
 void CKarvoView::ShowLevel(bool startTimer) {
-  if (auto* number = qobject_cast<QLabel*>(Control(kLevelNumber))) number->setText(QString::number(m_level + 1));
-  auto* speed = qobject_cast<QLabel*>(Control(kLevelSpeed));
+  SetControlText(kLevelNumber, QString::number(m_level + 1));
+  CColorStrCtl* speed = Text(kLevelSpeed);
   if (speed == nullptr) return;
-  speed->setText(Fixed("%.2f m/min", m_levelSpeed[m_level]));
+  speed->SetText(Fixed("%.2f m/min", m_levelSpeed[m_level]));
   if (startTimer) {
     speed->show();
     speed->raise();
@@ -314,10 +425,7 @@ void CKarvoView::ShowLevel(bool startTimer) {
 }
 
 void CKarvoView::ApplySpeedFaces() {
-  for (int i = 0; i < kSpeedButtons; ++i)
-    m_speedButtons[i]->setStyleSheet(FaceSheet(i == m_selectedSpeed ? 0x00FF00 : 0x005500, 0xE0E0E0));
-  // The checked face is light: its text reads better dark.
-  m_speedButtons[m_selectedSpeed]->setStyleSheet(FaceSheet(0x00FF00, 0x000000));
+  for (int i = 0; i < kSpeedButtons; ++i) m_speedButtons[i]->SetCheck(i == m_selectedSpeed);
 }
 
 // ---------------------------------------------------------------- run look
@@ -345,15 +453,10 @@ void CKarvoView::RefreshRunLook() {
 }
 
 void CKarvoView::SetFileNameLabel(const QString& text, ColorRef ground) {
-  if (auto* label = qobject_cast<QLabel*>(Control(kFileName))) {
-    label->setText(text);
-    label->setStyleSheet(ColourSheet(ground, 0x000000));
-  }
+  if (CColorStrCtl* label = Text(kFileName)) label->SetTextColored(text, ground);
 }
 
-void CKarvoView::SetSnapshotText(const QString& text) {
-  if (auto* label = qobject_cast<QLabel*>(Control(kSnapshotText))) label->setText(text);
-}
+void CKarvoView::SetSnapshotText(const QString& text) { SetControlText(kSnapshotText, text); }
 
 void CKarvoView::SelectSpeedButton(int index) {
   if (index < 0 || index >= kSpeedButtons) return;
@@ -365,9 +468,16 @@ void CKarvoView::SetSpeedTableEntry(int index, int rpm) {
   if (index >= 0 && index < kSpeedButtons) m_speeds[index] = rpm;
 }
 
-void CKarvoView::SetSpeedBarRunMode(bool run) { m_speedBarRunMode = run; }
+void CKarvoView::SetSpeedBarRunMode(bool run) {
+  m_speedBarRunMode = run;
+  m_speedBar->SetRunMode(run);
+  m_speedBar->PaintBar();
+}
 
-void CKarvoView::SelectBatteryBackground() { update(); }
+void CKarvoView::SelectBatteryBackground() {
+  m_battery->SelectBackground();
+  m_battery->update();
+}
 
 void CKarvoView::SetRecordingBackground(bool on) {
   m_recordingBackground = on;
@@ -427,11 +537,36 @@ void CKarvoView::OnUnitGone() {
 void CKarvoView::RefreshStatusDisplay() { PaintGroundUnit(); }
 
 void CKarvoView::PaintGroundUnit() {
-  if (auto* ground = qobject_cast<QLabel*>(Control(kGroundUnit))) {
-    const CMainFrame* frame = Frame();
-    const bool up = frame != nullptr && const_cast<CMainFrame*>(frame)->Link().link.unitReady && m_unitInitialised;
-    ground->setStyleSheet(ColourSheet(up ? 0x00FF00 : 0x005500, 0x000000));
+  // The link may have changed without a record: take its flags, keep the record's values.
+  const SStaInputs link = StaInputs(nullptr);
+  m_sta.current.linkUp = link.linkUp;
+  m_sta.current.ready = link.ready;
+  m_sta.current.valid = link.valid;
+  m_sta.current.stale = link.stale;
+  m_staGround->Redraw();
+}
+
+SStaInputs CKarvoView::StaInputs(const std::uint8_t* record) const {
+  SStaInputs in = m_sta.current;
+  CMainFrame* frame = Frame();
+  if (frame == nullptr) {
+    in.linkUp = in.ready = in.valid = false;
+    in.stale = true;
+    return in;
   }
+  const CLinkState& link = frame->Link().link;
+  in.linkUp = link.unitMatched;
+  in.ready = link.unitReady;
+  in.valid = link.HasValidRecord();
+  in.stale = link.linkStale;
+  if (record != nullptr) {
+    in.depth = status_record::Depth(record);
+    in.speed = status_record::Speed(record);
+    in.sys = status_record::SysWord(record);
+    in.wch = status_record::WchByte(record);
+    in.motorRpm = status_record::MotorRpm(record);
+  }
+  return in;
 }
 
 void CKarvoView::RefreshControls() {
@@ -594,6 +729,7 @@ void CKarvoView::OpenDepthEntry() {
   m_entry->setFocus();
   m_entry->end(false);
   m_entering = true;
+  m_staDepth->SetEditing(true);
   update(kDepthDisplayRect);
 }
 
@@ -615,12 +751,13 @@ void CKarvoView::CloseDepthEntry() {
   Control(kDepthConfirm)->hide();
   Control(kDepthDisplay)->show();
   m_entering = false;
+  m_staDepth->SetEditing(false);
   if (QWidget* edit = Control(kDepthEdit)) edit->setFocus();
   update(kEntryArea.adjusted(0, 0, 50, 0));
 }
 
 void CKarvoView::SetDepth(double metres) {
-  if (auto* depth = qobject_cast<QLabel*>(Control(kDepthDisplay))) depth->setText(Fixed("%.3f m ", metres));
+  SetControlText(kDepthDisplay, Fixed("%.3f m ", metres));
   const auto micrometres = static_cast<std::int32_t>(metres * 1000000.0);
   CMainFrame* frame = Frame();
   if (m_unitInitialised && frame != nullptr) {
@@ -782,6 +919,11 @@ void CKarvoView::OnUpdateView() {
     m_run->OnViewUpdate();
     if (m_statusReceiver != nullptr) frame->Link().poster.Post(m_statusReceiver, ID_APM_UPD_STATUS);
   }
+  if (m_developerMode != 0 && frame != nullptr && frame->Link().link.HasValidRecord()) {
+    const std::uint8_t* record = frame->Link().link.StatusBuffer();
+    m_debugPanel->RefreshPanel(status_record::SysWord(record), status_record::WchByte(record),
+                               m_measurementParams.msr);
+  }
   m_inUpdate = false;
 }
 
@@ -833,23 +975,23 @@ void CKarvoView::TakeOverUnitValues(const std::uint8_t* record) {
 }
 
 void CKarvoView::RefreshDisplays(const std::uint8_t* record, bool first) {
-  const bool depthChanged = first || std::memcmp(m_statusCur.data() + 2, m_statusPrev.data() + 2, 4) != 0;
-  if (depthChanged && !(first && m_entering)) {
-    if (auto* depth = qobject_cast<QLabel*>(Control(kDepthDisplay))) depth->setText(DepthText(CopyDepth()));
-  }
-  if (auto* speed = qobject_cast<QLabel*>(Control(kRodSpeed))) {
-    const int mmPerMin = std::abs(status_record::Speed(record)) * 60 / 1000;
-    speed->setText(mmPerMin < 100000 ? Fixed("%.2f m/min", mmPerMin / 1000.0) : QStringLiteral("**.** m/min"));
-  }
-  const std::int16_t rpm = status_record::MotorRpm(record);
+  m_sta.Push(StaInputs(record));
+  m_staDepth->SetEditing(m_entering);
   const bool rpmChanged = first || std::memcmp(m_statusCur.data() + 38, m_statusPrev.data() + 38, 2) != 0;
-  if (m_developerMode != 0 && rpmChanged) {
-    if (auto* motor = qobject_cast<QLabel*>(Control(kMotorSpeed))) motor->setText(QStringLiteral("%1 rpm").arg(rpm));
+  if (first) {
+    m_staGround->Redraw();
+    m_staDepth->Redraw();
+    m_speedBar->SetSpeedRange(static_cast<std::int32_t>(m_lineStep * 31.25), m_spdWarnLvl);
+    m_speedBar->Redraw();
+    m_speedBar->ShowMotorSpeed(true);
+  } else {
+    m_staGround->UpdateIfChanged();
+    m_staDepth->UpdateIfChanged();
+    m_speedBar->UpdateIfChanged();
   }
-  if (first) PaintGroundUnit();
   const bool rodChanged = first || ((m_wchCur ^ m_wchPrev) & 0x40) != 0 ||
                           std::memcmp(m_statusCur.data() + 24, m_statusPrev.data() + 24, 2) != 0 || rpmChanged;
-  if (rodChanged) update(QRect(kRodStateX, kRodStateY, 36, 32));
+  if (rodChanged) update(QRect(QPoint(kRodStateX, kRodStateY), m_rodRaising.isNull() ? QSize(36, 32) : m_rodRaising.size()));
   m_winchAlarm = status_record::Word(record, status_record::kOffWord46) != 0;
 }
 
@@ -871,7 +1013,7 @@ void CKarvoView::OnBatteryUpdate() {
   if (m_powerShown && now == m_power) return;
   m_power = now;
   m_powerShown = true;
-  update(QRect(width() - 140, 6, 140, 28));
+  m_battery->UpdatePower(now);
 }
 
 void CKarvoView::OnCapture() {
@@ -934,49 +1076,48 @@ bool CKarvoView::event(QEvent* event) {
 }
 
 void CKarvoView::DrawRodState(QPainter& painter) const {
-  // Down arrow while driven towards lowering, up arrow towards raising, a bar at rest.
-  const QRect box(kRodStateX, kRodStateY, 32, 30);
-  painter.fillRect(box, Qt::white);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0, 0x80, 0));
   const bool driven = m_unitInitialised && WinchDriven();
-  if (!driven) {
-    painter.drawRect(box.adjusted(4, 12, -4, -12));
-  } else if (WinchLowering()) {
-    const QPoint p[3] = {{box.left() + 4, box.top() + 6}, {box.right() - 4, box.top() + 6}, {box.center().x(), box.bottom() - 4}};
-    painter.drawPolygon(p, 3);
-  } else {
-    const QPoint p[3] = {{box.left() + 4, box.bottom() - 6}, {box.right() - 4, box.bottom() - 6}, {box.center().x(), box.top() + 4}};
-    painter.drawPolygon(p, 3);
+  const QImage& picture = !driven ? m_rodRest : WinchLowering() ? m_rodLowering : m_rodRaising;
+  if (!picture.isNull()) {
+    // All three take the raising picture's size.
+    painter.drawImage(QRect(QPoint(kRodStateX, kRodStateY), m_rodRaising.size()), picture);
+    return;
   }
+  painter.fillRect(QRect(kRodStateX, kRodStateY, 32, 31), Qt::white);
 }
 
 void CKarvoView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  // 1. Title band, rod state, product label, unit text, area frames.
+  // 1. Title band, run sprite, rod state, product label, unit text, area frames, logo.
   painter.fillRect(TitleBand(width()), ToQColor(TitleColour()));
+  (m_run->IsBusy() ? m_runRunning : m_runIdle).DrawSprite(painter, kRunSpriteX, kRunSpriteY);
   DrawRodState(painter);
   painter.setPen(Qt::white);
   painter.setFont(*Font(160, kGothic, true));
-  painter.drawText(kProductLabel, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Karvo-2"));
-  if (m_entering) {
-    painter.fillRect(kEntryArea, Qt::white);
-    painter.setPen(Qt::black);
-    painter.setFont(*Font(280, kArial, true));
-    painter.drawText(kDepthDisplayRect.translated(-2, 0), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral(" m "));
-  }
+  painter.drawText(kProductLabel, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QStringLiteral("Karvo-2"));
+  if (m_entering) painter.fillRect(kEntryArea, Qt::white);
   painter.setPen(Qt::black);
+  painter.setFont(*Font(280, kArial, true));
+  painter.drawText(kDepthDisplayRect.translated(-2, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                   QStringLiteral(" m "));
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(kLiveArea);
   if (m_arranged) painter.drawRect(DevelopedArea(m_h));
+  m_logo.DrawSprite(painter, kLogoX, kLogoY);
+  // 2. The speed bar is a child widget and paints itself.
   // 3. Live view: the circle only while no run is armed or going.
   m_live.SetCircleVisible(!m_run->IsBusy());
   if (m_unitInitialised && m_liveEnabled)
     m_live.Draw(painter, true);
   else
     painter.fillRect(m_live.DestRect(), ToQColor(m_liveFill));
-  // 4. Developed image.
+  // 4. Developed image; the battery gauge and debug panel are child widgets on top.
   if (m_arranged) m_proj.Draw(painter, m_run->IsRunning());
+}
+
+void CKarvoView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (m_arranged) PlaceGauges();
 }
 
 void CKarvoView::mousePressEvent(QMouseEvent* event) {

@@ -4,6 +4,7 @@
 // the depth preset, snapshots, the setup dialogs and the measurement run.
 // Commands posted to it, keys of the frame's tables and its own buttons all
 // arrive in OnCommand; the frame's periodic commands refresh it.
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -16,6 +17,7 @@
 #include "imaging/vorl_sup.h"
 #include "imaging/vw_capture.h"
 #include "imaging/vw_proj_img.h"
+#include "platform/clock.h"
 #include "platform/color_ref.h"
 #include "platform/power_status.h"
 #include "platform/drives.h"
@@ -23,14 +25,22 @@
 #include "screen/capture_snapshot.h"
 #include "screen/run_control.h"
 #include "screen/view_dialog_host.h"
+#include "widgets/sprite_draw.h"
+#include "widgets/sta_inputs.h"
 
 class CKarvoDoc;
 class CMainFrame;
 class CAcceleratorFilter;
 class QAbstractButton;
-class QLabel;
 class QLineEdit;
 class QPushButton;
+class CBattStatus;
+class CColorFaceButton;
+class CColorStrCtl;
+class CMiniDbgInfo;
+class CStaDepth;
+class CStaGndUnit;
+class CStaSpeed;
 
 // The hidden service modes the command line switched on (0 off).
 struct SViewModes {
@@ -155,6 +165,12 @@ class CKarvoView : public QWidget, public IViewDialogHost {
   std::uint8_t CopyWinchByte() const { return m_wchCur; }
   int FirstRefreshCount() const { return m_firstRefresh; }
   QWidget* Control(int id) const;
+  // The text a readout of the view shows now (empty for other controls).
+  QString ControlText(int id) const;
+  // The speed bar, the battery gauge and (developer mode) the debug panel.
+  CStaSpeed* SpeedBar() const { return m_speedBar; }
+  CBattStatus* BatteryGauge() const { return m_battery; }
+  CMiniDbgInfo* DebugPanel() const { return m_debugPanel; }
   // Colours of the title band.
   static constexpr ColorRef kTitleIdle = 0xC00000;
   static constexpr ColorRef kTitleRecording = 0xC000C0;
@@ -165,6 +181,7 @@ class CKarvoView : public QWidget, public IViewDialogHost {
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   // Esc: entry, then armed run, then running run, then the exit question.
@@ -178,8 +195,16 @@ class CKarvoView : public QWidget, public IViewDialogHost {
   // Layout.
   void CreateControls();
   void PlaceControls(int h);
-  QPushButton* AddButton(int id, const QString& text, const QRect& where, const QFont* font);
-  QLabel* AddLabel(int id, const QString& text, const QRect& where, const QFont* font);
+  QPushButton* AddButton(int id, const QString& text, const QFont* font);
+  CColorStrCtl* AddText(int id, const QString& caption, Qt::Alignment style, const QFont* font);
+  void AddPictureButton(int id, const QString& caption);
+  void AddMomentaryButton(int id);
+  void AttachMomentaryButtons();
+  void LoadPictures();
+  void CreateGauges();
+  void PlaceGauges();
+  CColorStrCtl* Text(int id) const;
+  void SetControlText(int id, const QString& text);
   void ApplySettings();
   void ComputeLevelSpeeds();
   void ShowLevel(bool startTimer);
@@ -227,6 +252,18 @@ class CKarvoView : public QWidget, public IViewDialogHost {
 
   void DrawRodState(QPainter& painter) const;
   void PaintGroundUnit();
+  // The displays' inputs from the frame's link and `record` (null: link flags only).
+  SStaInputs StaInputs(const std::uint8_t* record) const;
+
+  // The view's milliseconds for the displays that sample over time.
+  class CViewClock final : public IClock {
+   public:
+    explicit CViewClock(const CKarvoView& view) : m_view(view) {}
+    std::uint64_t NowMs() const override { return m_view.Now(); }
+
+   private:
+    const CKarvoView& m_view;
+  };
 
   CKarvoDoc* m_document;
   std::int32_t m_developerMode = 0;
@@ -291,8 +328,23 @@ class CKarvoView : public QWidget, public IViewDialogHost {
   CVwProjImg m_proj;
   CCaptureSnapshot m_snapshot;
 
+  // Displays and pictures.
+  CViewClock m_viewClock{*this};
+  SStaSource m_sta;
+  std::unique_ptr<CStaDepth> m_staDepth;
+  std::unique_ptr<CStaGndUnit> m_staGround;
+  CStaSpeed* m_speedBar = nullptr;
+  CBattStatus* m_battery = nullptr;
+  CMiniDbgInfo* m_debugPanel = nullptr;
+  CSpriteDraw m_runIdle;
+  CSpriteDraw m_runRunning;
+  CSpriteDraw m_logo;
+  QImage m_rodLowering;
+  QImage m_rodRaising;
+  QImage m_rodRest;
+
   // Controls by number.
   QLineEdit* m_entry = nullptr;
-  std::array<QPushButton*, kSpeedButtons> m_speedButtons{};
+  std::array<CColorFaceButton*, kSpeedButtons> m_speedButtons{};
   QPointer<QWidget> m_motorTest;
 };

@@ -47,7 +47,8 @@ inline QRect DevelopedArea(int h) { return QRect(QPoint(688, 48), QPoint(1524, h
 inline const QRect kProductLabel(36, 6, 300, 24);
 inline const QRect kDepthDisplayRect(234, 58, 225, 43);
 inline const QRect kEntryArea(QPoint(235, 57), QPoint(414, 101));  // filled white on close
-inline const QRect kSpeedBar = QRect(QPoint(397, 677), QPoint(637, 715)).adjusted(2, 2, -2, -2);
+inline const QRect kSpeedBarLayout(QPoint(397, 677), QPoint(637, 715));  // (397,677)-(638,716)
+inline const QRect kSpeedBar = kSpeedBarLayout.adjusted(2, 2, -2, -2);
 constexpr int kRodStateX = 402, kRodStateY = 721;
 constexpr int kRunSpriteX = 225, kRunSpriteY = 49;
 constexpr int kLogoX = 6, kLogoY = 7;

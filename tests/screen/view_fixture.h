@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -155,10 +154,7 @@ class ViewFixture : public ::testing::Test {
     QTest::mouseClick(button, Qt::LeftButton);
     Deliver();
   }
-  QString Text(int id) const {
-    auto* label = qobject_cast<QLabel*>(view->Control(id));
-    return label != nullptr ? label->text() : QString();
-  }
+  QString Text(int id) const { return view->ControlText(id); }
   // Motion blocks (request 0x89) that reached the unit since `from`.
   struct SMotion {
     int sub;

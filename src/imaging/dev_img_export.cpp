@@ -8,6 +8,7 @@
 #include <regex>
 #include <system_error>
 
+#include "imaging/axis_canvas.h"
 #include "imaging/band_axis_canvas.h"
 #include "imaging/dev_img_depth_file.h"
 #include "imaging/dev_img_row_sink.h"
@@ -80,6 +81,20 @@ void RemoveOldSections(const std::string& jpegPath, int keep) {
 
 CDevImgExport::CDevImgExport(const SDevImgExportSetup& setup, IAxisTextRenderer* text)
     : m_setup(setup), m_text(text) {}
+
+SDevImgExportSetup CDevImgExport::ViewSetup(int labelWidth, int labelHeight) {
+  SDevImgExportSetup setup;
+  setup.axis.SetKind(0, 0);
+  setup.axis.SetStyle(3, 4, 2);
+  setup.axis.SetTextFormat(kAxisTextRight | kAxisTextVCenter | kAxisTextSingleLine | kAxisTextNoClip |
+                           kAxisTextNoPrefix);
+  setup.axis.SetLabelSize(labelWidth, labelHeight);
+  setup.axis.SetShortTicks(true);
+  // Laid out once on any plot only to learn the width of the label band.
+  setup.axis.Layout({100, 100, 460, 600});
+  setup.leftMargin = setup.axis.LabelBand().Width() + 10;
+  return setup;
+}
 
 std::string CDevImgExport::DefaultJpegPath(const std::string& recordPath) {
   if (recordPath.empty()) return {};

@@ -78,6 +78,10 @@ class CDevImgExport {
 
   CDevImgExport(const SDevImgExportSetup& setup, IAxisTextRenderer* text);
 
+  // The developed-image view's configuration for labels of the given size: axis kind, style,
+  // text format, short ticks, and the left margin (label band + 10).
+  static SDevImgExportSetup ViewSetup(int labelWidth, int labelHeight);
+
   // Writes the pictures of recordPath, named after jpegPath (empty: beside the record file, see
   // DefaultJpegPath; sections put "_partNN" before its extension), and the depth file unless
   // switched off. Existing files of those names are replaced, older sections beyond the new

@@ -1,19 +1,17 @@
 #include "imaging/vw_proj_img.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <QWidget>
 #include <cstring>
 
 #include "imaging/axis_canvas.h"
+#include "imaging/axis_label_font.h"
 #include "imaging/band_axis_canvas.h"
 #include "imaging/dev_img_jpeg_export.h"
 #include "imaging/qt_axis_text_renderer.h"
 #include "widgets/font_store.h"
 
 namespace {
-// The rectangle the axis is laid out on once, only to learn the width of its label band.
-const SPixRect kProbePlot{100, 100, 460, 600};
 constexpr uint32_t kIdleStripGrey = 0x808080;
 }  // namespace
 
@@ -21,21 +19,13 @@ CVwProjImg::CVwProjImg() { m_font.setPixelSize(kLabelFontPixels); }
 CVwProjImg::~CVwProjImg() = default;
 
 void CVwProjImg::Init(QWidget* /*view*/) {
-  // A pixel size keeps the labels the same size on scaled displays and in exported files
-  // (a point size would follow the resolution of whatever is painted on).
   CFontStore::InstallFaceSubstitutions();
-  m_font = QFont(QStringLiteral("Arial"));
-  m_font.setPixelSize(kLabelFontPixels);
-
-  m_axis.SetKind(0, 0);
-  m_axis.SetStyle(3, 4, 2);
-  m_axis.SetTextFormat(kAxisTextRight | kAxisTextVCenter | kAxisTextSingleLine | kAxisTextNoClip |
-                       kAxisTextNoPrefix);
-  const QFontMetrics metrics(m_font);
-  m_axis.SetLabelSize(metrics.horizontalAdvance(QStringLiteral("88.888")), metrics.height());
-  m_axis.SetShortTicks(true);
-  m_axis.Layout(kProbePlot);
-  m_leftMargin = m_axis.LabelBand().Width() + 10;
+  m_font = CAxisLabelFont::Make();
+  int width = 0, height = 0;
+  CAxisLabelFont::LabelSize(m_font, &width, &height);
+  const SDevImgExportSetup setup = CDevImgExport::ViewSetup(width, height);
+  m_axis = setup.axis;
+  m_leftMargin = setup.leftMargin;
 }
 
 void CVwProjImg::Layout(const QRect& area, int width, int depthPerRow) {

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <string>
 
+#include "imaging/axis_label_font.h"
 #include "imaging/dev_img_export.h"
 #include "imaging/dib_thr_drift_image.h"
 #include "imaging/gr_axis_depth.h"
@@ -17,7 +18,7 @@ class QWidget;
 class CVwProjImg {
  public:
   static constexpr int kMargin = 8;  // top, right and bottom
-  static constexpr int kLabelFontPixels = 20;  // Arial 15 points at 96 dpi
+  static constexpr int kLabelFontPixels = CAxisLabelFont::kPixelSize;  // Arial 15 points at 96 dpi
 
   // Handed over by the measurement run before StartRun. Depths in micrometres.
   struct SRunQuantities {

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -10,6 +11,8 @@
 #include <sstream>
 
 #include "command.h"
+#include "imaging/vw_proj_img.h"
+#include "labels_loader.h"
 #include "jpeg_test_decode.h"
 #include "record_fixture.h"
 #include "support/temp_dir.h"
@@ -35,8 +38,54 @@ std::vector<char> Bytes(const fs::path& p) {
   return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
+// Runs the built vorlx program with `env` added to the test's environment (entries named in
+// `drop` removed); stdout and stderr are collected in files.
+SRun Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+           const std::vector<std::string>& drop, const fs::path& folder) {
+  std::string program = VORLX_PROGRAM;
+  std::vector<std::string> own = args;
+  std::vector<char*> argv = {program.data()};
+  for (auto& a : own) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> entries;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    bool dropped = false;
+    for (const auto& name : drop) dropped = dropped || entry.rfind(name + "=", 0) == 0;
+    if (!dropped) entries.push_back(entry);
+  }
+  entries.insert(entries.end(), env.begin(), env.end());
+  std::vector<char*> envp;
+  for (auto& e : entries) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string outPath = (folder / "spawn.out").string(), errPath = (folder / "spawn.err").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid;
+  SRun run{-1, {}, {}};
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  auto text = [](const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  run.out = text(outPath);
+  run.err = text(errPath);
+  fs::remove(outPath);
+  fs::remove(errPath);
+  return run;
+}
+
 class VorlxExportTest : public ::testing::Test {
  protected:
+  void SetUp() override { VorlxSetLabelsModule(VORLX_LABELS_MODULE); }
+  void TearDown() override { VorlxSetLabelsModule({}); }
   std::string Record(const SRecordLayout& layout, const std::string& name = "H01_0001.vorlx") {
     const std::string path = (dir.Path() / name).string();
     EXPECT_TRUE(WriteRecordFile(path, layout));
@@ -148,6 +197,49 @@ TEST_F(VorlxExportTest, LongRunGivesSectionsAndADepthFileThatAgreesWithInfo) {
   EXPECT_TRUE(fs::exists(dir.Path() / "b_part04.jpg"));
 }
 
+// info and check never load Qt (the loader's trace lists every library it loads); export
+// loads it, which shows that the trace would tell. No subcommand lets Qt speak on stderr, also
+// without XDG_RUNTIME_DIR, where Qt would warn.
+TEST_F(VorlxExportTest, InfoAndCheckStartWithoutQtAndNothingPrintsQtWarnings) {
+  const std::string path = Record({.pixels = 360, .lines = 400});
+  const fs::path trace = dir.Path() / "trace";
+  const std::vector<std::string> drop = {"XDG_RUNTIME_DIR", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY",
+                                         "LD_DEBUG", "LD_DEBUG_OUTPUT"};
+  struct Case {
+    std::vector<std::string> args;
+    bool loadsQt;
+  } cases[] = {
+      {{"info", path}, false},
+      {{"info", "--json", path}, false},
+      {{"check", path}, false},
+      {{"export", path, "-o", (dir.Path() / "x.jpg").string()}, true},
+  };
+  for (const Case& c : cases) {
+    const SRun run = Spawn(c.args, {"LD_DEBUG=libs", "LD_DEBUG_OUTPUT=" + trace.string()}, drop, dir.Path());
+    EXPECT_EQ(run.code, 0) << c.args[0] << ": " << run.err;
+    EXPECT_EQ(run.err, "") << c.args[0];
+    EXPECT_FALSE(run.out.empty());
+    std::string loaded;
+    for (const auto& e : fs::directory_iterator(dir.Path()))
+      if (e.path().filename().string().rfind("trace", 0) == 0) {
+        std::ifstream in(e.path());
+        loaded += std::string(std::istreambuf_iterator<char>(in), {});
+        fs::remove(e.path());
+      }
+    ASSERT_NE(loaded.find("calling init"), std::string::npos) << "no loader trace";
+    EXPECT_EQ(loaded.find("libQt6") != std::string::npos, c.loadsQt) << c.args[0] << " " << c.args[1];
+  }
+}
+
+TEST_F(VorlxExportTest, AMissingLabelModuleIsAClearError) {
+  const std::string path = Record({.pixels = 360, .lines = 40});
+  VorlxSetLabelsModule((dir.Path() / "none.so").string());
+  const SRun run = Vorlx({"export", path});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err.rfind("vorlx: " + path + ": no JPEG written: the label module", 0), 0u) << run.err;
+  EXPECT_FALSE(fs::exists(dir.Path() / "H01_0001.jpg"));
+}
+
 // The installed tool needs no display: it brings up the offscreen platform itself and writes
 // the same file as the program.
 TEST_F(VorlxExportTest, ToolRunsWithoutADisplay) {
@@ -173,6 +265,12 @@ TEST_F(VorlxExportTest, ToolRunsWithoutADisplay) {
   const auto a = Bytes(fromTool), b = Bytes(dir.Path() / "H01_0001.jpg");
   EXPECT_GT(a.size(), 1000u);
   EXPECT_TRUE(a == b);
+  // The program's own export at a run's end: the same file.
+  CVwProjImg view;
+  view.Init(nullptr);
+  const fs::path fromProgram = dir.Path() / "program.jpg";
+  ASSERT_EQ(view.ExportJpeg(path, fromProgram.string(), nullptr), EDevImgExport::kOk);
+  EXPECT_TRUE(Bytes(fromProgram) == a);
 }
 
 }  // namespace

@@ -3,27 +3,17 @@
 // and depth file).
 #include <unistd.h>
 
-#include <QGuiApplication>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <ostream>
 
 #include "command.h"
-#include "imaging/dev_img_jpeg_export.h"
-#include "imaging/vw_proj_img.h"
+#include "imaging/dev_img_export.h"
+#include "labels_loader.h"
 
 namespace {
-
-// Fonts need a GUI application object; without a display the offscreen platform serves.
-std::unique_ptr<QGuiApplication> EnsureGuiApplication() {
-  if (QCoreApplication::instance()) return nullptr;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "vorlx";
-  static char* argv[] = {name, nullptr};
-  return std::make_unique<QGuiApplication>(argc, argv);
-}
 
 int RunExport(const VorlxArgs& args, std::ostream& out, std::ostream& err) {
   std::string record, jpeg;
@@ -54,11 +44,15 @@ int RunExport(const VorlxArgs& args, std::ostream& out, std::ostream& err) {
   }
   if (jpeg.empty()) jpeg = CDevImgExport::DefaultJpegPath(record);
 
-  const auto app = EnsureGuiApplication();
-  CVwProjImg view;  // the program's configuration of the developed-image view
-  view.Init(nullptr);
-  CDevImgJpegExport exporter(view.ExportSetup(), view.LabelFont());
-  exporter.Export().SetDepthFile(depthFile);
+  // The labels come from the label module, which brings Qt along: only export pays for it.
+  std::string why;
+  const std::unique_ptr<IVorlxLabels> labels = VorlxLoadLabels(&why);
+  if (!labels) {
+    VorlxFileError(err, record, "no JPEG written: " + why);
+    return kExitProblem;
+  }
+  CDevImgExport exporter(CDevImgExport::ViewSetup(labels->LabelWidth(), labels->LabelHeight()), labels->Text());
+  exporter.SetDepthFile(depthFile);
 
   const bool progress = &err == &std::cerr && isatty(STDERR_FILENO);
   int shown = -1;
@@ -70,22 +64,22 @@ int RunExport(const VorlxArgs& args, std::ostream& out, std::ostream& err) {
       err << "\rexporting " << record << ": " << percent << " %" << std::flush;
     });
   }
-  const EDevImgExport result = exporter.Run(record, jpeg);
+  const EDevImgExport result = exporter.ExportJpeg(record, jpeg);
   if (progress && shown >= 0) err << "\n";
 
   switch (result) {
     case EDevImgExport::kOk:
-      for (const SDevImgPicture& picture : exporter.Export().Pictures())
+      for (const SDevImgPicture& picture : exporter.Pictures())
         out << picture.path << ": " << picture.width << " x " << picture.height << " pixels, " << picture.lines
             << " lines\n";
-      if (!exporter.Export().DepthFile().empty()) out << exporter.Export().DepthFile() << "\n";
+      if (!exporter.DepthFile().empty()) out << exporter.DepthFile() << "\n";
       return kExitOk;
     case EDevImgExport::kOpenFailed:
     case EDevImgExport::kReadFailed:
       VorlxFileError(err, record, exporter.ErrorText());
       return kExitUnreadable;
     case EDevImgExport::kWriteFailed:
-      VorlxFileError(err, exporter.Export().FailedPath().empty() ? jpeg : exporter.Export().FailedPath(),
+      VorlxFileError(err, exporter.FailedPath().empty() ? jpeg : exporter.FailedPath(),
                      exporter.ErrorText());
       return kExitProblem;
     default:

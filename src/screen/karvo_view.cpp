@@ -192,7 +192,7 @@ void CKarvoView::CreateControls() {
 
   AddText(kDepthDisplay, DepthText(0), kRight, arial28);
   AddText(kGroundUnit, tr("制御装置"), kCentre, Font(120, kGothic, false));
-  AddText(kFileName, QString(), kCentre, bold16);
+  AddText(kFileName, QString(), kCentre, bold16)->hide();
 
   AddMomentaryButton(kSnapshot);
   AddText(kSnapshotText, QString(), kCentre, bold16);
@@ -453,7 +453,11 @@ void CKarvoView::RefreshRunLook() {
 }
 
 void CKarvoView::SetFileNameLabel(const QString& text, ColorRef ground) {
-  if (CColorStrCtl* label = Text(kFileName)) label->SetTextColored(text, ground);
+  CColorStrCtl* label = Text(kFileName);
+  if (label == nullptr) return;
+  label->SetTextColored(text, ground);
+  // No empty box on the title band outside a recording run.
+  label->setVisible(!text.isEmpty());
 }
 
 void CKarvoView::SetSnapshotText(const QString& text) { SetControlText(kSnapshotText, text); }

@@ -1,0 +1,144 @@
+// What the operator sees, read back from the painted screen: the speed bar, the
+// battery gauge, the pictures and the developer's panel, each sampled at its place
+// (no reference image; the checks name the colour and where it must be).
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+
+#include "device/status_record.h"
+#include "view_fixture.h"
+#include "widgets/batt_status.h"
+#include "widgets/color.h"
+#include "widgets/mini_dbg_info.h"
+#include "widgets/sta_speed.h"
+
+using namespace view_ctl;
+
+namespace {
+
+class ViewLook : public ViewFixture {
+ protected:
+  // A PC on battery power at `percent`, where the frame reads its power supplies.
+  void OnBattery(int percent) {
+    const std::filesystem::path bat = std::filesystem::path(folder.Folder()) / "no-power" / "BAT0";
+    std::filesystem::create_directories(bat);
+    std::ofstream(bat / "type") << "Battery\n";
+    std::ofstream(bat / "present") << "1\n";
+    std::ofstream(bat / "capacity") << percent << "\n";
+    const std::filesystem::path ac = bat.parent_path() / "AC";
+    std::filesystem::create_directories(ac);
+    std::ofstream(ac / "type") << "Mains\n";
+    std::ofstream(ac / "online") << "0\n";
+  }
+  QImage Shot() const { return view->grab().toImage(); }
+  // How many of the pixels of `area` differ from `colour`.
+  static int Differing(const QImage& shot, const QRect& area, QColor colour) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) n += shot.pixelColor(x, y) != colour ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(ViewLook, TheSpeedBarIsGreyAtRestAndFillsAmberWithTheMotorSpeedWhileDriven) {
+  ASSERT_TRUE(StartInitialised());
+  const QRect bar = kSpeedBar;
+  QImage shot = Shot();
+  const QColor grey = ToQColor(CStaSpeed::kGrey);
+  const QColor amber = ToQColor(CStaSpeed::kAmber);
+  EXPECT_EQ(shot.pixelColor(bar.left() + 3, bar.center().y()), grey) << "motor stopped";
+  EXPECT_EQ(shot.pixelColor(bar.right() - 3, bar.center().y()), grey);
+
+  Key(Qt::Key_Down);  // lower at 低速, 550 rpm: half of 1100
+  TickMs(3000);
+  ASSERT_GT(status_record::MotorRpm(frame->Link().link.StatusBuffer()), 0) << "the simulated winch turns";
+  shot = Shot();
+  EXPECT_EQ(shot.pixelColor(bar.left() + 3, bar.center().y()), amber) << "filled from the left";
+  EXPECT_EQ(shot.pixelColor(bar.right() - 3, bar.center().y()), grey) << "not full scale";
+  EXPECT_FALSE(view->SpeedBar()->BarText().isEmpty()) << "the share is written on the bar";
+
+  Key(Qt::Key_Space);
+  TickMs(3000);
+  shot = Shot();
+  EXPECT_EQ(shot.pixelColor(bar.left() + 3, bar.center().y()), grey) << "empty again at rest";
+}
+
+TEST_F(ViewLook, TheBatteryGaugeShowsTheChargeAndTurnsGreyWhenTheUnitIsUp) {
+  OnBattery(50);
+  StartUp();
+  Tick();
+  CBattStatus* gauge = view->BatteryGauge();
+  ASSERT_NE(gauge, nullptr);
+  EXPECT_TRUE(gauge->isVisible());
+  EXPECT_EQ(gauge->Power().batteryLifePercent, 50) << "read at placement";
+  EXPECT_FALSE(gauge->GreyStrip()) << "blue until the unit's initialisation completes";
+  const QPoint at = gauge->pos();
+  EXPECT_LT(at.y() + CBattStatus::kHeight, 38) << "on the title band";
+  QImage shot = Shot();
+  const QRect face = CBattStatus::kGaugeRect.translated(at);
+  EXPECT_EQ(shot.pixelColor(face.right() - 1, face.center().y()), QColor(0, 255, 0)) << "charge from the right";
+  EXPECT_EQ(shot.pixelColor(face.left() + 1, face.center().y()), QColor(Qt::black)) << "spent half";
+  const QColor blueStrip = shot.pixelColor(at.x() + 82, at.y() + 2);
+
+  for (int i = 0; i < 300 && !view->UnitInitialised(); ++i) Tick();
+  ASSERT_TRUE(view->UnitInitialised());
+  EXPECT_TRUE(gauge->GreyStrip());
+  shot = Shot();
+  const QColor greyStrip = shot.pixelColor(at.x() + 82, at.y() + 2);
+  EXPECT_NE(greyStrip, blueStrip);
+  EXPECT_EQ(greyStrip.red(), greyStrip.blue()) << "grey, not blue";
+}
+
+TEST_F(ViewLook, PicturesAreDrawnAtTheirPlaces) {
+  ASSERT_TRUE(StartInitialised());
+  const QImage shot = Shot();
+  const QColor form = view->palette().color(QPalette::Window);
+  const QColor band = ToQColor(CKarvoView::kTitleIdle);
+  // Logo on the band, run frame around the depth readout, rod at rest.
+  EXPECT_GT(Differing(shot, QRect(kLogoX, kLogoY, 24, 24), band), 50) << "logo";
+  EXPECT_GT(Differing(shot, QRect(kRunSpriteX, kRunSpriteY, 8, 61), form), 100) << "run frame, left edge";
+  EXPECT_GT(Differing(shot, QRect(kRodStateX, kRodStateY, 32, 31), form), 100) << "rod state";
+  // The momentary buttons take their pictures' sizes; the picture buttons are not blank faces.
+  const struct { int id; QSize size; } momentary[] = {
+      {kSnapshot, {78, 61}}, {kRaise, {94, 59}}, {kStop, {94, 59}}, {kLower, {94, 59}},
+      {kLevelUp, {85, 42}},  {kLevelDown, {85, 42}},
+  };
+  for (const auto& m : momentary) {
+    QWidget* button = view->Control(m.id);
+    EXPECT_EQ(button->size(), m.size) << m.id;
+    EXPECT_GT(Differing(shot, button->geometry(), form), button->width() * button->height() / 2) << m.id;
+  }
+  for (int id : {kDepthEdit, kPreciseMove, kDepthZero}) {
+    const QRect inner = view->Control(id)->geometry().adjusted(4, 4, -4, -4);
+    const QColor face = shot.pixelColor(inner.topLeft());
+    EXPECT_GT(Differing(shot, inner, face), 10) << id << ": a picture on the face";
+  }
+}
+
+TEST_F(ViewLook, TheDebugPanelShowsTheRawWordsInDeveloperModeOnly) {
+  ASSERT_TRUE(StartInitialised());
+  EXPECT_FALSE(view->DebugPanel()->isVisible());
+  view->SetServiceModes(1, 0);
+  TickMs(600);
+  CMiniDbgInfo* panel = view->DebugPanel();
+  ASSERT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->x() + panel->width(), view->width() - 1) << "at the right edge";
+  EXPECT_EQ(panel->y(), 39) << "below the title band";
+  EXPECT_TRUE(panel->Text().startsWith("sys:")) << panel->Text().toStdString();
+  EXPECT_TRUE(panel->Text().contains("\nwch:"));
+  EXPECT_TRUE(view->Control(kMotorSpeed)->isVisible());
+}
+
+TEST_F(ViewLook, TheFileNameLabelShowsOnlyWithAName) {
+  ASSERT_TRUE(StartInitialised());
+  EXPECT_FALSE(view->Control(kFileName)->isVisible()) << "no empty white box on the band";
+  view->SetFileNameLabel(QStringLiteral("003.vorlx"), 0x00FFFF);
+  EXPECT_TRUE(view->Control(kFileName)->isVisible());
+  EXPECT_EQ(view->ControlText(kFileName), "003.vorlx");
+  const QImage shot = Shot();
+  EXPECT_EQ(shot.pixelColor(view->Control(kFileName)->geometry().topLeft() + QPoint(2, 2)), ToQColor(0x00FFFF));
+  view->SetFileNameLabel(QString(), 0xFFFFFF);
+  EXPECT_FALSE(view->Control(kFileName)->isVisible());
+}
+
+}  // namespace

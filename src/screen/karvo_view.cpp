@@ -995,7 +995,7 @@ void CKarvoView::RefreshDisplays(const std::uint8_t* record, bool first) {
   }
   const bool rodChanged = first || ((m_wchCur ^ m_wchPrev) & 0x40) != 0 ||
                           std::memcmp(m_statusCur.data() + 24, m_statusPrev.data() + 24, 2) != 0 || rpmChanged;
-  if (rodChanged) update(QRect(QPoint(kRodStateX, kRodStateY), m_rodRaising.isNull() ? QSize(36, 32) : m_rodRaising.size()));
+  if (rodChanged) update(QRect(QPoint(kRodStateX, kRodStateY), m_rodRaising.isNull() ? QSize(36, 32) : LogicalSize(m_rodRaising)));
   m_winchAlarm = status_record::Word(record, status_record::kOffWord46) != 0;
 }
 
@@ -1084,7 +1084,7 @@ void CKarvoView::DrawRodState(QPainter& painter) const {
   const QImage& picture = !driven ? m_rodRest : WinchLowering() ? m_rodLowering : m_rodRaising;
   if (!picture.isNull()) {
     // All three take the raising picture's size.
-    painter.drawImage(QRect(QPoint(kRodStateX, kRodStateY), m_rodRaising.size()), picture);
+    painter.drawImage(QRect(QPoint(kRodStateX, kRodStateY), LogicalSize(m_rodRaising)), picture);
     return;
   }
   painter.fillRect(QRect(kRodStateX, kRodStateY, 32, 31), Qt::white);

@@ -1,6 +1,7 @@
 #include "widgets/art.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <mutex>
@@ -12,7 +13,18 @@ void InitArt() {
   std::call_once(once, RegisterArt);
 }
 
-QImage RenderArt(const QString& path) {
+qreal ArtPixelRatio() {
+  const qreal ratio = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
+                          ? qGuiApp->devicePixelRatio()
+                          : 1.0;
+  return ratio >= 1.0 ? ratio : 1.0;
+}
+
+QSize LogicalSize(const QImage& image) { return image.deviceIndependentSize().toSize(); }
+
+QImage RenderArt(const QString& path) { return RenderArt(path, ArtPixelRatio()); }
+
+QImage RenderArt(const QString& path, qreal ratio) {
   InitArt();
   if (!path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
     QImage image(path);
@@ -22,19 +34,31 @@ QImage RenderArt(const QString& path) {
   QSvgRenderer renderer(path);
   const QSize size = renderer.defaultSize();
   if (!renderer.isValid() || size.isEmpty()) return {};
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  const QSize pixels(qRound(size.width() * ratio), qRound(size.height() * ratio));
+  QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return image;
   image.fill(Qt::transparent);
-  QPainter painter(&image);
-  renderer.render(&painter, QRectF(0, 0, size.width(), size.height()));
+  {
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(0, 0, pixels.width(), pixels.height()));
+  }
+  image.setDevicePixelRatio(ratio);
   return image;
 }
 
 QImage WithMask(const QImage& image, const QImage& mask) {
   if (image.isNull() || mask.isNull() || image.size() != mask.size()) return {};
   QImage result = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  QPainter painter(&result);
-  painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-  painter.drawImage(0, 0, mask.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  QImage cover = mask.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // Pixel over pixel, whatever ratio the two carry.
+  const qreal ratio = result.devicePixelRatio();
+  result.setDevicePixelRatio(1.0);
+  cover.setDevicePixelRatio(1.0);
+  {
+    QPainter painter(&result);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(0, 0, cover);
+  }
+  result.setDevicePixelRatio(ratio);
   return result;
 }

@@ -16,7 +16,14 @@
 // Makes sure the compiled-in pictures are registered (safe to call often).
 void InitArt();
 
+// The pixel ratio pictures are rendered at: the application's device pixel ratio,
+// so a display scaled by 2 gets pictures drawn from the SVG at twice the pixels.
+qreal ArtPixelRatio();
+// Rendered at ArtPixelRatio() (or `ratio`), carrying that ratio; its logical size is the SVG's.
 QImage RenderArt(const QString& path);
+QImage RenderArt(const QString& path, qreal ratio);
+// The size a picture covers on screen, in logical pixels.
+QSize LogicalSize(const QImage& image);
 // Null when the sizes differ or either is null.
 QImage WithMask(const QImage& image, const QImage& mask);
 

@@ -16,6 +16,7 @@ QImage OverFace(const QString& name, const QString& picture, const QString& mask
                RenderArt(QStringLiteral(":/art/%1%2.svg").arg(name, mask)));
   if (masked.isNull()) return masked;
   QImage result(masked.size(), QImage::Format_RGB32);
+  result.setDevicePixelRatio(masked.devicePixelRatio());
   result.fill(ButtonColours().face);
   QPainter painter(&result);
   painter.drawImage(0, 0, masked);
@@ -83,7 +84,7 @@ void CImageButton::changeEvent(QEvent* event) {
 
 void CImageButton::Layout() {
   const QRect area = rect().adjusted(4, 4, -4, -4);
-  const QSize image = HasImage() ? m_normal.size() : QSize(0, 0);
+  const QSize image = HasImage() ? LogicalSize(m_normal) : QSize(0, 0);
   const bool withText = m_caption.layout != 4 && !m_caption.text.isEmpty();
   if (!withText) {
     m_imageRect = QRect(Place(area.left(), area.width(), image.width(), m_style, true),

@@ -12,8 +12,8 @@ bool CSpriteDraw::LoadSprite(const QString& image, const QString& mask) {
   QImage combined = WithMask(picture, RenderArt(mask));  // null when missing or of another size
   if (combined.isNull()) return false;
   m_picture = std::move(combined);
-  m_width = m_picture.width();
-  m_height = m_picture.height();
+  m_width = LogicalSize(m_picture).width();
+  m_height = LogicalSize(m_picture).height();
   m_valid = true;
   return true;
 }

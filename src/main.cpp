@@ -1,28 +1,67 @@
 // The program's entry point; everything else lives in the libraries.
 #include <QApplication>
+#include <QSettings>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/karvo_app.h"
+#include "app/launch_options.h"
 #include "app/main_frame.h"
+#include "app/program_setup.h"
+#include "app/ui_language.h"
 #include "app/usb_choice.h"
 #include "platform/single_instance.h"
 
+namespace {
+
+// "--help", "--version", "--lang", "--sim" and "--sim-trace FILE" come out;
+// the rest is the program's command line.
+bool TakeOptions(std::vector<std::string>& args, SLaunchOptions& launch, SUsbChoice& usb) {
+  std::string error;
+  if (TakeLaunchOptions(args, launch, error) && TakeUsbChoice(args, usb, error)) return true;
+  std::fprintf(stderr, "karvo: %s\n%s", error.c_str(), KarvoUsage().c_str());
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Help, version and bad options are answered before Qt looks for a display.
+  {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    SLaunchOptions launch;
+    SUsbChoice usb;
+    if (!TakeOptions(args, launch, usb)) return 2;
+    if (launch.help) {
+      std::fputs(KarvoUsage().c_str(), stdout);
+      return 0;
+    }
+    if (launch.version) {
+      std::fputs(KarvoVersionText().c_str(), stdout);
+      return 0;
+    }
+  }
+
+  SetHighDpiPolicy();
   QApplication qtApp(argc, argv);
+  KeepCNumbers();
+
+  // Qt has taken its own options (-platform, ...) out of the arguments.
   std::vector<std::string> args;
   const QStringList arguments = QCoreApplication::arguments();
   for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
-
-  // "--sim" and "--sim-trace FILE" choose the USB; the rest is the program's command line.
+  SLaunchOptions launch;
   SUsbChoice usb;
-  std::string error;
-  if (!TakeUsbChoice(args, usb, error)) {
-    std::fprintf(stderr, "karvo: %s\nusage: karvo [--sim [--sim-trace FILE]]\n",
-                 error.c_str());
-    return 2;
-  }
+  if (!TakeOptions(args, launch, usb)) return 2;
+
+  QString message;
+  const QSettings settings(QStringLiteral("OstrelApps"), QStringLiteral("Karvo"));
+  const QString language = ChosenUiLanguage(launch.language, settings, message);
+  if (!message.isEmpty()) std::fprintf(stderr, "karvo: %s\n", qPrintable(message));
+  message.clear();
+  if (!InstallUiLanguage(language, message)) std::fprintf(stderr, "karvo: %s\n", qPrintable(message));
+
   CMainFrame::SPlatform frame;
   frame.usb = usb;
   frame.instanceName = CSingleInstance::DefaultName();

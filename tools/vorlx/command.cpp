@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ostream>
 
+#include "karvo_version.h"
+
 namespace {
 
 std::vector<const CVorlxCommand*>& Registry() {
@@ -18,7 +20,7 @@ void PrintUsage(std::ostream& out) {
   std::sort(commands.begin(), commands.end(),
             [](const CVorlxCommand* a, const CVorlxCommand* b) { return std::strcmp(a->Name(), b->Name()) < 0; });
   for (const CVorlxCommand* command : commands) out << "  vorlx " << command->Name() << ' ' << command->Usage() << "\n";
-  out << "\n  vorlx --help | vorlx COMMAND --help\n";
+  out << "\n  vorlx --help | vorlx --version | vorlx COMMAND --help\n";
 }
 
 }  // namespace
@@ -43,6 +45,10 @@ int VorlxMain(const VorlxArgs& args, std::ostream& out, std::ostream& err) {
   }
   if (IsHelpOption(args[0])) {
     PrintUsage(out);
+    return kExitOk;
+  }
+  if (args[0] == "--version") {
+    out << "vorlx " << KARVO_VERSION << "\n";
     return kExitOk;
   }
   for (const CVorlxCommand* command : CVorlxCommand::All()) {

@@ -1,0 +1,78 @@
+#include "app/launch_options.h"
+
+#include <algorithm>
+
+#include "karvo_version.h"
+
+namespace {
+
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
+               std::string& value, std::string& error) {
+  const std::string& arg = args[i];
+  if (arg == name) {
+    if (i + 1 >= args.size() || args[i + 1].empty()) {
+      error = name + " needs a value";
+      return false;
+    }
+    value = args[++i];
+    return true;
+  }
+  value = arg.substr(name.size() + 1);  // "--name=value"
+  if (value.empty()) {
+    error = name + " needs a value";
+    return false;
+  }
+  return true;
+}
+
+bool Is(const std::string& arg, const std::string& name) {
+  return arg == name || arg.rfind(name + "=", 0) == 0;
+}
+
+}  // namespace
+
+const std::vector<std::string>& UiLanguages() {
+  static const std::vector<std::string> languages{"ja", "en"};
+  return languages;
+}
+
+bool TakeLaunchOptions(std::vector<std::string>& args, SLaunchOptions& options, std::string& error) {
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (Is(arg, "--lang")) {
+      std::string value;
+      if (!TakeValue(args, i, "--lang", value, error)) return false;
+      const auto& known = UiLanguages();
+      if (std::find(known.begin(), known.end(), value) == known.end()) {
+        error = "--lang: unknown language \"" + value + "\" (ja or en)";
+        return false;
+      }
+      options.language = value;
+    } else {
+      rest.push_back(arg);
+    }
+  }
+  args = std::move(rest);
+  return true;
+}
+
+std::string KarvoUsage() {
+  return "usage: karvo [--sim [--sim-trace FILE]] [--lang ja|en]\n"
+         "       karvo --help | --version\n"
+         "\n"
+         "Operator program of the borehole-camera measuring unit.\n"
+         "\n"
+         "options:\n"
+         "  --sim              drive the built-in simulated unit instead of the USB unit\n"
+         "  --sim-trace FILE   with --sim: write every transfer to FILE, one JSON object a line\n"
+         "  --lang LANG        language of the screen and dialogs: ja (default) or en\n"
+         "  -h, --help         print this text and exit\n"
+         "  --version          print the version and exit\n";
+}
+
+std::string KarvoVersionText() { return std::string("karvo ") + KARVO_VERSION + "\n"; }

@@ -1,0 +1,12 @@
+#include "platform/ui_text.h"
+
+namespace {
+UiTextTranslator g_translator = nullptr;
+}
+
+std::string UiText(const char* context, const char* text) {
+  if (text == nullptr) return {};
+  return g_translator != nullptr ? g_translator(context, text) : std::string(text);
+}
+
+void SetUiTextTranslator(UiTextTranslator translator) { g_translator = translator; }

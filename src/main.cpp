@@ -1,5 +1,6 @@
 // The program's entry point; everything else lives in the libraries.
 #include <QApplication>
+#include <QIcon>
 #include <QSettings>
 #include <cstdio>
 #include <string>
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
   if (!message.isEmpty()) std::fprintf(stderr, "karvo: %s\n", qPrintable(message));
   message.clear();
   if (!InstallUiLanguage(language, message)) std::fprintf(stderr, "karvo: %s\n", qPrintable(message));
+
+  // The installed theme icon, else the copy built into the program.
+  QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(CKarvoApp::kDesktopFileName),
+                                               QIcon(QStringLiteral(":/icons/com.ostrelapps.Karvo.png"))));
 
   CMainFrame::SPlatform frame;
   frame.usb = usb;

@@ -12,7 +12,7 @@
 #endif
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("Karvo のバージョン情報"));
+  setWindowTitle(QCoreApplication::translate("CAboutDlg", "Karvo のバージョン情報"));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
   auto* layout = new QHBoxLayout(this);
   auto* icon = new QLabel(this);

@@ -3,11 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/ui_text.h"
+
 namespace {
 
+// `format` is a visible text: translated first, its conversions kept (the
+// translation test checks them).
 std::string Format(const char* format, int a, int b, int c = 0) {
-  char text[160];
-  std::snprintf(text, sizeof text, format, a, b, c);
+  char text[320];
+  std::snprintf(text, sizeof text, UiText("DisplayCheck", format).c_str(), a, b, c);
   return text;
 }
 
@@ -24,13 +28,15 @@ LogicalDisplay LogicalDisplayOf(const DisplayMetrics& metrics) {
 }
 
 std::string CurrentSizeText(const DisplayMetrics& metrics, const LogicalDisplay& logical) {
-  return Format("現在のディスプレイ表示サイズ：%d x %d", logical.width, logical.height) +
-         Format("\n現在の設定：解像度 %d x %d (拡大/縮小 %d%%)", metrics.pixelWidth,
+  return Format(KARVO_UI_TEXT_NOOP("DisplayCheck", "現在のディスプレイ表示サイズ：%d x %d"),
+                logical.width, logical.height) +
+         Format(KARVO_UI_TEXT_NOOP("DisplayCheck", "\n現在の設定：解像度 %d x %d (拡大/縮小 %d%%)"),
+                metrics.pixelWidth,
                 metrics.pixelHeight, logical.scale);
 }
 
 std::string RecommendationText(std::span<const DisplayMode> modes) {
-  const char* format = "推奨設定：解像度 %d x %d (拡大/縮小 100%%)";
+  const char* format = KARVO_UI_TEXT_NOOP("DisplayCheck", "推奨設定：解像度 %d x %d (拡大/縮小 100%%)");
   const DisplayMode* best = nullptr;
   for (const DisplayMode& mode : modes) {
     if (mode.height >= mode.width || !mode.defaultFixedOutput) continue;
@@ -44,7 +50,7 @@ std::string RecommendationText(std::span<const DisplayMode> modes) {
     const int dh = std::abs(mode.height - 1080), bestDh = std::abs(best->height - 1080);
     if (dw < bestDw || (dw == bestDw && dh < bestDh)) best = &mode;
   }
-  if (best == nullptr) return "推奨設定：なし";
+  if (best == nullptr) return UiText("DisplayCheck", "推奨設定：なし");
   return Format(format, best->width, best->height);
 }
 
@@ -56,16 +62,16 @@ DisplayCheckResult CheckDisplay(const DisplayMetrics& metrics, std::span<const D
   if (logical.width < 1600 || logical.height < 900) {
     result.largeEnough = false;
     result.verdict = DisplayVerdict::TooSmall;
-    result.text = "ディスプレイの表示サイズを 1600 x 900 以上に設定してください。\n\n" +
+    result.text = UiText("DisplayCheck", "ディスプレイの表示サイズを 1600 x 900 以上に設定してください。\n\n") +
                   CurrentSizeText(metrics, logical) + "\n\n　" + RecommendationText(modes);
     return result;
   }
   result.largeEnough = true;
   if (static_cast<long long>(logical.width) * 100 >= 230400 && dispWid == 0) {
     result.verdict = DisplayVerdict::RecommendChange;
-    result.text = "ディスプレイの設定変更を推奨します。\n\n" + CurrentSizeText(metrics, logical) +
-                  "\n\n　" + RecommendationText(modes) +
-                  "\n\n今後このメッセージを表示しないようにしますか？";
+    result.text = UiText("DisplayCheck", "ディスプレイの設定変更を推奨します。\n\n") +
+                  CurrentSizeText(metrics, logical) + "\n\n　" + RecommendationText(modes) +
+                  UiText("DisplayCheck", "\n\n今後このメッセージを表示しないようにしますか？");
   }
   return result;
 }

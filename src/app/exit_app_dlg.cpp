@@ -1,20 +1,25 @@
 #include "app/exit_app_dlg.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+QString Text(const char* text) { return QCoreApplication::translate("CExitAppDlg", text); }
+}  // namespace
+
 CExitAppDlg::CExitAppDlg(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("終了確認"));
+  setWindowTitle(Text(QT_TRANSLATE_NOOP("CExitAppDlg", "終了確認")));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(QStringLiteral("計測プログラムを終了します。"), this));
-  layout->addWidget(new QLabel(QStringLiteral("よろしいですか？"), this));
+  layout->addWidget(new QLabel(Text(QT_TRANSLATE_NOOP("CExitAppDlg", "計測プログラムを終了します。")), this));
+  layout->addWidget(new QLabel(Text(QT_TRANSLATE_NOOP("CExitAppDlg", "よろしいですか？")), this));
   auto* buttons = new QHBoxLayout;
-  auto* yes = new QPushButton(QStringLiteral("はい(&Y)"), this);
-  auto* no = new QPushButton(QStringLiteral("いいえ(&N)"), this);
+  auto* yes = new QPushButton(Text(QT_TRANSLATE_NOOP("CExitAppDlg", "はい(&Y)")), this);
+  auto* no = new QPushButton(Text(QT_TRANSLATE_NOOP("CExitAppDlg", "いいえ(&N)")), this);
   yes->setObjectName(QStringLiteral("IDOK"));
   no->setObjectName(QStringLiteral("IDCANCEL"));
   yes->setDefault(true);

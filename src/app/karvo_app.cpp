@@ -12,7 +12,7 @@
 
 CKarvoApp::CKarvoApp(CMainFrame::SPlatform frame) : m_frameSetup(std::move(frame)) {
   m_frameSetup.application = [this](CommandId command) { return OnCommand(command); };
-  QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppUserModelId));
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
 }
 
 CKarvoApp::~CKarvoApp() {

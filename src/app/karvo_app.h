@@ -21,6 +21,8 @@ class CKarvoApp : public QObject {
 
  public:
   static constexpr const char* kAppUserModelId = "Karvo.AppID.NoVersion";
+  // Here the desktop entry's name groups the windows and finds the icon.
+  static constexpr const char* kDesktopFileName = "com.ostrelapps.Karvo";
 
   // `frame` is what the main frame is made with (main() sets the USB choice
   // and the instance name; tests their message function); the application

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/ui_text.h"
+
 namespace {
 
 constexpr int kInterface = 0;
@@ -267,8 +269,9 @@ void CLibusbPort::Deliver() {
 }
 
 std::string UsbPermissionMessage() {
-  return "USB 機器 (1f1f:1ff1) を開く権限がありません。\n\n"
-         "res/udev/70-karvo-unit.rules を /etc/udev/rules.d/ にコピーし、\n"
-         "「sudo udevadm control --reload-rules && sudo udevadm trigger」を実行してから、"
-         "機器を接続し直してください。";
+  return UiText("LibusbPort",
+                "USB 機器 (1f1f:1ff1) を開く権限がありません。\n\n"
+                "res/udev/70-karvo-unit.rules を /etc/udev/rules.d/ にコピーし、\n"
+                "「sudo udevadm control --reload-rules && sudo udevadm trigger」を実行してから、"
+                "機器を接続し直してください。");
 }

@@ -21,3 +21,7 @@ inline std::string UiText(const char* context, const std::string& text) {
 // nullptr restores the program's own texts.
 using UiTextTranslator = std::string (*)(const char* context, const char* text);
 void SetUiTextTranslator(UiTextTranslator translator);
+
+// `text` with its first "%1" replaced by `arg` (a name or number put into a
+// translated sentence, wherever the language wants it).
+std::string WithArg(std::string text, const std::string& arg);

@@ -1,18 +1,23 @@
 #include "record/data_folder.h"
 
+#include "platform/ui_text.h"
 #include "record/record_folder.h"
+
+namespace {
+std::string Text(const char* text) { return UiText("CDataFolder", text); }
+}  // namespace
 
 CDataFolder::CDataFolder(IFolderDialogs& dialogs, const IDriveProbe& drives, std::string documentsFolder)
     : m_dialogs(dialogs), m_drives(drives), m_documentsFolder(std::move(documentsFolder)) {}
 
 std::string CDataFolder::DefaultSetMessage(const std::string& folder) {
-  return "保存先に「 " + WithoutTrailingSlash(folder) + " 」を設定しました。";
+  return WithArg(UiText("CDataFolder", "保存先に「 %1 」を設定しました。"), WithoutTrailingSlash(folder));
 }
 
 CDataFolder::StartupOutcome CDataFolder::StartupCheck(const std::string& savedFolder) {
   StartupOutcome outcome;
   if (savedFolder.empty()) {
-    m_dialogs.ShowInfo(kMsgSetFolder);
+    m_dialogs.ShowInfo(Text(kMsgSetFolder));
     if (!ChooseFolder(savedFolder)) {
       outcome.action = StartupOutcome::Action::Exit;
       return outcome;
@@ -20,9 +25,9 @@ CDataFolder::StartupOutcome CDataFolder::StartupCheck(const std::string& savedFo
   } else {
     const bool exists = FolderExists(savedFolder, false);
     if (exists && m_drives.IsFixed(savedFolder)) return outcome;
-    m_dialogs.ShowInfo(std::string(exists ? kMsgInvalidFolder : kMsgFolderNotFound) + kMsgSetFolder);
+    m_dialogs.ShowInfo(Text(exists ? kMsgInvalidFolder : kMsgFolderNotFound) + Text(kMsgSetFolder));
     if (!ChooseFolder(savedFolder)) {
-      m_dialogs.ShowInfo(kMsgExit);
+      m_dialogs.ShowInfo(Text(kMsgExit));
       outcome.action = StartupOutcome::Action::Exit;
       return outcome;
     }
@@ -38,14 +43,14 @@ bool CDataFolder::ChooseFolder(const std::string& current) {
     const std::optional<std::string> picked = m_dialogs.PickFolder(start);
     if (picked) {
       if (!m_drives.IsFixed(*picked)) {
-        m_dialogs.ShowInfo(kMsgInvalidDrive);
+        m_dialogs.ShowInfo(Text(kMsgInvalidDrive));
         start = *picked;
         continue;
       }
       m_folder = WithTrailingSlash(*picked);
       return true;
     }
-    if (m_dialogs.AskYesNo(kAskSetFolder)) continue;
+    if (m_dialogs.AskYesNo(Text(kAskSetFolder))) continue;
     const std::string fallback = DefaultRecordFolder(m_documentsFolder);
     if (m_documentsFolder.empty() || !FolderExists(fallback, true)) return false;
     m_folder = fallback;

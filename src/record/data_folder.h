@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/drives.h"
+#include "platform/ui_text.h"
 #include "record/folder_dialogs.h"
 
 class CDataFolder {
@@ -34,12 +35,13 @@ class CDataFolder {
   const std::string& Folder() const { return m_folder; }
 
   // Texts shown by the flows.
-  static constexpr const char* kMsgSetFolder = "「記録ファイル保存先」を設定してください。";
-  static constexpr const char* kMsgInvalidFolder = "無効な「記録ファイル保存先」が設定されています。\n\n";
-  static constexpr const char* kMsgFolderNotFound = "「記録ファイル保存先」が見つかりません。\n\n";
-  static constexpr const char* kMsgExit = "計測プログラムを終了します。";
-  static constexpr const char* kMsgInvalidDrive = "保存先として無効なドライブです。";
-  static constexpr const char* kAskSetFolder = "「記録ファイル保存先」を設定しますか？";
+  // Shown through UiText("CDataFolder", ...).
+  static constexpr const char* kMsgSetFolder = KARVO_UI_TEXT_NOOP("CDataFolder", "「記録ファイル保存先」を設定してください。");
+  static constexpr const char* kMsgInvalidFolder = KARVO_UI_TEXT_NOOP("CDataFolder", "無効な「記録ファイル保存先」が設定されています。\n\n");
+  static constexpr const char* kMsgFolderNotFound = KARVO_UI_TEXT_NOOP("CDataFolder", "「記録ファイル保存先」が見つかりません。\n\n");
+  static constexpr const char* kMsgExit = KARVO_UI_TEXT_NOOP("CDataFolder", "計測プログラムを終了します。");
+  static constexpr const char* kMsgInvalidDrive = KARVO_UI_TEXT_NOOP("CDataFolder", "保存先として無効なドライブです。");
+  static constexpr const char* kAskSetFolder = KARVO_UI_TEXT_NOOP("CDataFolder", "「記録ファイル保存先」を設定しますか？");
   static std::string DefaultSetMessage(const std::string& folder);  // "保存先に「 %s 」を設定しました。"
 
  private:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct SCase {
   std::string language;
   std::vector<std::string> rest;  // what the program's own command line gets
 };
+
+void PrintTo(const SCase& c, std::ostream* out) { *out << c.name; }
 
 class LaunchOptionsTest : public testing::TestWithParam<SCase> {};
 

@@ -1,0 +1,131 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>CAboutDlg</name>
+    <message>
+        <source>Karvo のバージョン情報</source>
+        <translation>About Karvo</translation>
+    </message>
+</context>
+<context>
+    <name>CDataFolder</name>
+    <message>
+        <source>保存先に「 %1 」を設定しました。</source>
+        <translation>The record folder is set to “ %1 ”.</translation>
+    </message>
+    <message>
+        <source>「記録ファイル保存先」を設定してください。</source>
+        <translation>Please set the “record folder”.</translation>
+    </message>
+    <message>
+        <source>無効な「記録ファイル保存先」が設定されています。
+
+</source>
+        <translation>The “record folder” that is set is not valid.
+
+</translation>
+    </message>
+    <message>
+        <source>「記録ファイル保存先」が見つかりません。
+
+</source>
+        <translation>The “record folder” cannot be found.
+
+</translation>
+    </message>
+    <message>
+        <source>計測プログラムを終了します。</source>
+        <translation>The measuring program will close.</translation>
+    </message>
+    <message>
+        <source>保存先として無効なドライブです。</source>
+        <translation>This drive cannot hold the record folder.</translation>
+    </message>
+    <message>
+        <source>「記録ファイル保存先」を設定しますか？</source>
+        <translation>Set the “record folder”?</translation>
+    </message>
+</context>
+<context>
+    <name>CExitAppDlg</name>
+    <message>
+        <source>終了確認</source>
+        <translation>Confirm exit</translation>
+    </message>
+    <message>
+        <source>計測プログラムを終了します。</source>
+        <translation>The measuring program will close.</translation>
+    </message>
+    <message>
+        <source>よろしいですか？</source>
+        <translation>Are you sure?</translation>
+    </message>
+    <message>
+        <source>はい(&amp;Y)</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>いいえ(&amp;N)</source>
+        <translation>&amp;No</translation>
+    </message>
+</context>
+<context>
+    <name>DisplayCheck</name>
+    <message>
+        <source>現在のディスプレイ表示サイズ：%d x %d</source>
+        <translation>Current display size: %d x %d</translation>
+    </message>
+    <message>
+        <source>
+現在の設定：解像度 %d x %d (拡大/縮小 %d%%)</source>
+        <translation>
+Current setting: resolution %d x %d (scale %d%%)</translation>
+    </message>
+    <message>
+        <source>推奨設定：解像度 %d x %d (拡大/縮小 100%%)</source>
+        <translation>Recommended: resolution %d x %d (scale 100%%)</translation>
+    </message>
+    <message>
+        <source>推奨設定：なし</source>
+        <translation>Recommended: none</translation>
+    </message>
+    <message>
+        <source>ディスプレイの表示サイズを 1600 x 900 以上に設定してください。
+
+</source>
+        <translation>Please set the display size to 1600 x 900 or more.
+
+</translation>
+    </message>
+    <message>
+        <source>ディスプレイの設定変更を推奨します。
+
+</source>
+        <translation>A change of the display settings is recommended.
+
+</translation>
+    </message>
+    <message>
+        <source>
+
+今後このメッセージを表示しないようにしますか？</source>
+        <translation>
+
+Stop showing this message?</translation>
+    </message>
+</context>
+<context>
+    <name>LibusbPort</name>
+    <message>
+        <source>USB 機器 (1f1f:1ff1) を開く権限がありません。
+
+res/udev/70-karvo-unit.rules を /etc/udev/rules.d/ にコピーし、
+「sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger」を実行してから、機器を接続し直してください。</source>
+        <translation>No permission to open the USB device (1f1f:1ff1).
+
+Copy res/udev/70-karvo-unit.rules to /etc/udev/rules.d/,
+run “sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger”, then plug the device in again.</translation>
+    </message>
+</context>
+</TS>

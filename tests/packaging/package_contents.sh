@@ -1,0 +1,46 @@
+#!/bin/bash
+# The Debian package unpacks into a root that holds exactly the expected files,
+# its programs run from there, its desktop files validate, its control data
+# names the dependencies and the udev reload.
+#   package_contents.sh PACKAGE_DIR EXPECTED_FILES VERSION
+set -u
+dir=$1 expected=$2 version=$3
+shopt -s nullglob
+debs=("$dir"/karvo_"$version"_*.deb)
+[ ${#debs[@]} -eq 1 ] || { echo "want one karvo_${version}_*.deb in $dir, found: ${debs[*]:-none}"; exit 1; }
+deb=${debs[0]}
+root=$(mktemp -d) && trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root/fs" && dpkg-deb -e "$deb" "$root/control" || exit 1
+fail=0
+bad() { echo "$*"; fail=1; }
+
+# Files: the list, nothing missing, nothing extra.
+(cd "$root/fs" && find . ! -type d | sed 's|^\./|/|' | sort) > "$root/files"
+grep -vE '^\s*(#|$)' "$expected" | sort > "$root/wanted"
+diff -u "$root/wanted" "$root/files" > "$root/diff" || { bad "file list differs (- wanted, + in package):"; grep '^[-+]/' "$root/diff"; }
+
+# The programs run from the unpacked tree, without a display.
+export QT_QPA_PLATFORM=offscreen
+out=$("$root/fs/usr/bin/vorlx" --help) || bad "vorlx --help failed"
+grep -q '^usage: vorlx' <<< "$out" || bad "vorlx --help: $out"
+[ "$("$root/fs/usr/bin/vorlx" --version)" = "vorlx $version" ] || bad "vorlx --version is not $version"
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$root/fs/usr/bin/karvo" --version)" = "karvo $version" ] ||
+  bad "karvo --version is not $version"
+for f in "$root"/fs/usr/bin/*; do
+  file -b "$f" | grep -q 'not stripped' && bad "$f is not stripped"
+done
+
+# Desktop files as installed.
+desktop-file-validate "$root/fs/usr/share/applications/com.ostrelapps.Karvo.desktop" || bad "desktop entry"
+appstreamcli validate --no-net "$root/fs/usr/share/metainfo/com.ostrelapps.Karvo.metainfo.xml" >/dev/null ||
+  bad "metainfo"
+
+# Control data: libraries found from the binaries, fonts, X11 plugin; udev reloaded.
+depends=$(sed -n 's/^Depends: //p' "$root/control/control")
+for want in libc6 libqt6widgets6 libusb-1.0-0 libjpeg62-turbo fonts-noto-cjk fonts-liberation libqt6gui6; do
+  grep -qE "(^|, )$want( |,|$)" <<< "$depends" || bad "Depends lacks $want: $depends"
+done
+grep -q 'udevadm control --reload-rules' "$root/control/postinst" 2>/dev/null || bad "postinst does not reload udev"
+[ "$(stat -c %a "$root/control/postinst")" = 755 ] || bad "postinst is not 755"
+[ $fail = 0 ] && echo "$deb: contents as expected"
+exit $fail

@@ -17,8 +17,6 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/debian/changelog.gz
   DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog VERBATIM)
 add_custom_target(karvo_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.gz)
 install(FILES res/debian/copyright ${CMAKE_BINARY_DIR}/debian/changelog.gz DESTINATION ${doc_dir})
-install(FILES res/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME karvo)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME karvo)
@@ -38,12 +36,13 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Library packages from the binaries' own links; besides them the fonts the
-# screen is drawn in (the face names map to them) and the X11 platform plugin
-# (in libqt6gui6), plus SVG support for the icon and Wayland where present.
+# Library packages from the binaries' own links (the X11 platform plugin comes
+# with libqt6gui6, found there); besides them the fonts the screen is drawn in
+# (the face names map to them) and the SVG image and icon plugins, which no
+# binary links; Wayland where present.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, fonts-liberation, libqt6gui6, libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, fonts-liberation, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${CMAKE_SOURCE_DIR}/res/debian/postinst ${CMAKE_SOURCE_DIR}/res/debian/postrm)

@@ -37,7 +37,7 @@ appstreamcli validate --no-net "$root/fs/usr/share/metainfo/com.ostrelapps.Karvo
 
 # Control data: libraries found from the binaries, fonts, X11 plugin; udev reloaded.
 depends=$(sed -n 's/^Depends: //p' "$root/control/control")
-for want in libc6 libqt6widgets6 libusb-1.0-0 libjpeg62-turbo fonts-noto-cjk fonts-liberation libqt6gui6; do
+for want in libc6 libqt6widgets6 libusb-1.0-0 libjpeg62-turbo libqt6gui6 fonts-noto-cjk fonts-liberation libqt6svg6; do
   grep -qE "(^|, )$want( |,|$)" <<< "$depends" || bad "Depends lacks $want: $depends"
 done
 grep -q 'udevadm control --reload-rules' "$root/control/postinst" 2>/dev/null || bad "postinst does not reload udev"

@@ -38,7 +38,8 @@ find({no_chdir => 1, wanted => sub {
     my $before = substr($src, 0, $at);
     $before =~ s/.*[;{}]//s;
     next if $before =~ /\b(tr|translate|UiText|KARVO_UI_TEXT_NOOP|QT_TRANSLATE_NOOP|QT_TR_NOOP)\s*\(/;
-    next if grep { $rel eq $_->[0] && index($text, $_->[1]) >= 0 } @keep;
+    (my $name = $rel) =~ s{.*/}{};
+    next if grep { $name eq $_->[0] && index($text, $_->[1]) >= 0 } @keep;
     print "$rel: \"$text\" is not marked for translation (wrap it, or list it in $keep_list)\n";
     $bad = 1;
   }

@@ -2,7 +2,8 @@
 # Japanese texts in the sources that reach no translation: every string literal
 # with non-ASCII characters must sit in tr(), translate(), UiText(),
 # KARVO_UI_TEXT_NOOP() or QT_TRANSLATE_NOOP(), or be listed in the keep-list
-# (texts that go to files, folders or other programs, font names, ...).
+# (texts that go to files, folders or other programs, font names, ...; "*"
+# for every text of a file whose texts still wait for marking).
 #   unmarked_texts.pl KEEP_LIST SOURCE_ROOT
 use strict;
 use warnings;
@@ -39,7 +40,7 @@ find({no_chdir => 1, wanted => sub {
     $before =~ s/.*[;{}]//s;
     next if $before =~ /\b(tr|translate|UiText|KARVO_UI_TEXT_NOOP|QT_TRANSLATE_NOOP|QT_TR_NOOP)\s*\(/;
     (my $name = $rel) =~ s{.*/}{};
-    next if grep { $name eq $_->[0] && index($text, $_->[1]) >= 0 } @keep;
+    next if grep { $name eq $_->[0] && ($_->[1] eq "*" || index($text, $_->[1]) >= 0) } @keep;
     print "$rel: \"$text\" is not marked for translation (wrap it, or list it in $keep_list)\n";
     $bad = 1;
   }

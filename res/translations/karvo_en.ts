@@ -71,6 +71,61 @@
     </message>
 </context>
 <context>
+    <name>CKarvoView</name>
+    <message>
+        <source>制御装置</source>
+        <translation>Control unit</translation>
+    </message>
+    <message>
+        <source>昇降速度</source>
+        <translation>Rod speed</translation>
+    </message>
+    <message>
+        <source>高 速</source>
+        <translation>Fast</translation>
+    </message>
+    <message>
+        <source>低 速</source>
+        <translation>Slow</translation>
+    </message>
+    <message>
+        <source>微 速</source>
+        <translation>Creep</translation>
+    </message>
+    <message>
+        <source>計測</source>
+        <translation>Measure</translation>
+    </message>
+    <message>
+        <source>計測設定(F1)</source>
+        <translation>Setup (F1)</translation>
+    </message>
+    <message>
+        <source>展開画像表示 (F3)</source>
+        <translation>View image (F3)</translation>
+    </message>
+    <message>
+        <source>計測開始(F8)</source>
+        <translation>Start (F8)</translation>
+    </message>
+    <message>
+        <source>補助機能</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <source>終了(Esc)</source>
+        <translation>Exit (Esc)</translation>
+    </message>
+    <message>
+        <source>設定(F10)</source>
+        <translation>Settings (F10)</translation>
+    </message>
+    <message>
+        <source>計測停止(F8)</source>
+        <translation>Stop (F8)</translation>
+    </message>
+</context>
+<context>
     <name>DisplayCheck</name>
     <message>
         <source>現在のディスプレイ表示サイズ：%d x %d</source>

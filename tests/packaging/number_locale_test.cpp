@@ -13,7 +13,10 @@
 #include <string>
 
 #include "app/program_setup.h"
+#include "imaging/vw_capture.h"
+#include "platform/numeric_text.h"
 #include "record/field_text.h"
+#include "screen/capture_snapshot.h"
 
 namespace {
 
@@ -58,6 +61,28 @@ TEST(NumberLocale, NumberEntryReadsADecimalPointOnly) {
   EXPECT_EQ(validator.validate(text, position), QValidator::Acceptable);
   text = QStringLiteral("2,75");
   EXPECT_NE(validator.validate(text, position), QValidator::Acceptable);
+}
+
+TEST(NumberLocale, SnapshotNamesCarryTheDepthWithAPoint) {
+  CVwCapture ring;
+  CCaptureSnapshot snapshot(ring, [](const std::string&) {},
+                            [] { return SLocalTime{2026, 12, 13, 9, 5, 7}; });
+  EXPECT_EQ(snapshot.BaseName(-1.25), "20261213-090507_-1.250");
+  snapshot.StartRun(7);
+  EXPECT_EQ(snapshot.BaseName(2.4), "007_2.400");
+}
+
+TEST(NumberLocale, DepthEntryAndNumericFieldsTakeAPointAndRefuseAComma) {
+  // The depth entry reads its text with QString::toDouble, the numeric fields with ParseDblText.
+  bool ok = false;
+  EXPECT_DOUBLE_EQ(QStringLiteral("2.400").toDouble(&ok), 2.4);
+  EXPECT_TRUE(ok);
+  QStringLiteral("2,400").toDouble(&ok);
+  EXPECT_FALSE(ok);
+  const SNumText<double> point = ParseDblText("2.400", true, -2.4, 2.4);
+  EXPECT_EQ(point.error, kNumTextValid);
+  EXPECT_DOUBLE_EQ(point.value, 2.4);
+  EXPECT_NE(ParseDblText("2,400", true, -2.4, 2.4).error, kNumTextValid);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/ui_language.h"
 #include "app/usb_choice.h"
 #include "platform/single_instance.h"
+#include "platform/term_signal.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
     }
   }
 
+  // From here on a SIGTERM ends the program through its own exit.
+  CTermSignal::InstallHandlers();
   SetHighDpiPolicy();
   QApplication qtApp(argc, argv);
   KeepCNumbers();
@@ -73,6 +76,8 @@ int main(int argc, char** argv) {
 
   CKarvoApp app(frame);
   if (!app.InitInstance(args)) return 1;
+  CTermSignal term;
+  QObject::connect(&term, &CTermSignal::Received, &app, [&app](int) { app.EndOnSignal(); });
   const int code = QApplication::exec();
   app.ExitInstance();
   return code;

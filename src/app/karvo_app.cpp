@@ -1,6 +1,8 @@
 #include "app/karvo_app.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QGuiApplication>
 
 #include "app/about_dlg.h"
@@ -8,6 +10,8 @@
 #include "app/main_frame.h"
 #include "app/posted_command.h"
 #include "screen/karvo_view.h"
+#include "screen/view_run_screen.h"
+#include "service/service_openers.h"
 #include "widgets/font_store.h"
 
 CKarvoApp::CKarvoApp(CMainFrame::SPlatform frame) : m_frameSetup(std::move(frame)) {
@@ -58,6 +62,9 @@ bool CKarvoApp::ProcessShellCommand() {
   auto* view = new CKarvoView(m_document, SViewModes{m_developerMode, m_maintenanceMode});
   view->SetDocumentsFolder(m_appDir.DocumentsFolder());
   m_frame->SetView(view);
+  AttachMeasurementRun(*view, *m_frame, *m_document,
+                       m_appDir.DataFolderReady() ? m_appDir.DataFolder() : std::string());
+  view->SetDialogOpeners(ServiceDialogOpeners());
   return true;
 }
 
@@ -78,6 +85,26 @@ bool CKarvoApp::OnCommand(CommandId command) {
 
 void CKarvoApp::OnAppExit() {
   if (m_frame) m_frame->close();
+}
+
+void CKarvoApp::EndOnSignal() {
+  // A modal dialog runs its own loop: it is closed first and the exit comes
+  // once that loop has ended. A dialog that will not close does not keep the
+  // program alive.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal != nullptr && modal != m_frame.get() && m_signalRetries < 20) {
+    ++m_signalRetries;
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+    QTimer::singleShot(0, this, &CKarvoApp::EndOnSignal);
+    return;
+  }
+  m_signalRetries = 0;
+  OnAppExit();
+  // The window may not be shown yet (a signal at the very start): end the loop anyway.
+  QCoreApplication::quit();
 }
 
 void CKarvoApp::OnAppAbout() {

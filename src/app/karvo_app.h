@@ -39,6 +39,8 @@ class CKarvoApp : public QObject {
   // Standard commands reaching the application at the end of the routing.
   bool OnCommand(CommandId command);
   void OnAppExit();
+  // SIGTERM / SIGINT: dialogs still open are closed, then the usual exit.
+  void EndOnSignal();
   void OnAppAbout();
 
   std::int32_t DeveloperMode() const { return m_developerMode; }
@@ -64,4 +66,5 @@ class CKarvoApp : public QObject {
   CAppCommandLine m_commandLine;
   std::unique_ptr<CKarvoDoc> m_ownedDocument;
   std::unique_ptr<CMainFrame> m_frame;
+  int m_signalRetries = 0;
 };

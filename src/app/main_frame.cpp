@@ -104,6 +104,7 @@ bool CMainFrame::Create() {
 
   m_sleep = new CSleepWatcher(this);
   connect(m_sleep, &CSleepWatcher::Suspending, this, &CMainFrame::OnSuspend);
+  connect(m_sleep, &CSleepWatcher::Resumed, this, &CMainFrame::OnResume);
   m_power = ReadPowerStatus(m_powerRoot);
   m_powerCheck.start();
 
@@ -300,6 +301,11 @@ void CMainFrame::OnSuspend() {
   // before the machine sleeps, also from the middle of a run.
   m_prm.SendStopAndWait(stop, kSuspendStopLimitMs);
   view->OnUnitGone();
+}
+
+void CMainFrame::OnResume() {
+  if (!m_holderOpen) return;
+  OnDeviceUpdate();
 }
 
 void CMainFrame::CheckPowerStatus() {

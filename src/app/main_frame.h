@@ -97,6 +97,9 @@ class CMainFrame : public QMainWindow {
   void OnDeviceEvent(bool arrived);
   // The machine is about to sleep.
   void OnSuspend();
+  // Awake again: the unit, if it is still there, is opened and initialised
+  // again, so the screen does not stay in its disconnected state.
+  void OnResume();
   // Reads the power state; posts ID_APM_UPD_BATT_STATUS to the view when it changed.
   void CheckPowerStatus();
   // The caption toggle (ID_APM_TOGGLE_CAPTION, posted to the frame).

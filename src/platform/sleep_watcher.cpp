@@ -36,6 +36,7 @@ void CSleepWatcher::TakeDelayLock() {
 void CSleepWatcher::OnPrepareForSleep(bool sleeping) {
   if (!sleeping) {
     TakeDelayLock();  // awake again: hold a new lock for the next suspend
+    emit Resumed();
     return;
   }
   emit Suspending();

@@ -17,6 +17,8 @@ class CSleepWatcher final : public QObject {
 
  signals:
   void Suspending();
+  // Awake again after a suspend.
+  void Resumed();
 
  private slots:
   void OnPrepareForSleep(bool sleeping);

@@ -55,6 +55,10 @@ void CMsrRunControl::RecoverCutShortRuns(const std::string& dataFolder) {
   m_run.RecoverRuns(RunsWithoutPicture(folder, LoadTriedRuns(list)), list);
 }
 
+void CMsrRunControl::AfterSaveFolderCheck() {
+  if (!m_dataFolder.empty()) RecoverCutShortRuns(m_dataFolder);
+}
+
 void CMsrRunControl::Arm(bool recording) {
   m_run.SetSaveFolder(m_doc.SaveFolder());
   if (m_run.Arm(recording) == CMsrRun::EArm::NeedsSetup) MeasurementSetup(m_view);

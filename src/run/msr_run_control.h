@@ -29,6 +29,8 @@ class CMsrRunControl final : public IRunControl {
   // short get their pictures in the background; `dataFolder` (ending in '/')
   // keeps the list of files already tried.
   void RecoverCutShortRuns(const std::string& dataFolder);
+  // Where AfterSaveFolderCheck keeps that list (ending in '/'; empty: no recovery).
+  void SetDataFolder(std::string dataFolder) { m_dataFolder = std::move(dataFolder); }
 
   bool IsArmed() const override { return m_run.IsArmed(); }
   bool IsRunning() const override { return m_run.IsRunning(); }
@@ -38,6 +40,8 @@ class CMsrRunControl final : public IRunControl {
   void OnViewCommand() override { Arm(false); }
   void OnRunMeasure() override { m_run.OnRunMeasure(); }
   void StartArmed(bool raise) override;
+  void RodWhileRunning(bool raise) override { m_run.RodPressed(raise); }
+  void StopWinchWhileRunning() override { m_run.StopWinch(); }
   void Cancel() override { m_run.Cancel(); }
   void Stop() override { m_run.Stop(); }
   void OnViewUpdate() override { m_run.OnViewUpdate(); }
@@ -46,6 +50,7 @@ class CMsrRunControl final : public IRunControl {
   void OnUnitGone() override { m_run.ForcedEnd(); }
   bool MeasurementSetup(QWidget* parent) override;
   void StopForExit() override;
+  void AfterSaveFolderCheck() override;
 
  private:
   void Arm(bool recording);
@@ -58,4 +63,5 @@ class CMsrRunControl final : public IRunControl {
   std::unique_ptr<IDriveProbe> m_drives;
   std::function<void()> m_scanSetup;
   std::function<bool()> m_scanAllowed;
+  std::string m_dataFolder;
 };

@@ -31,7 +31,7 @@ std::vector<std::string> RunsWithoutPicture(const std::string& folder,
     if (!IsRecordName(name) || !entry.is_regular_file(error)) continue;
     const std::string path = folder + name;
     if (std::find(tried.begin(), tried.end(), path) != tried.end()) continue;
-    if (fs::exists(CDevImgExport::DefaultJpegPath(path), error)) continue;
+    if (HasExportedPictures(path)) continue;  // NNN.jpg, or the sections of a long run
     CVorlFile file;
     if (!file.Open(path)) continue;  // nothing to make a picture from
     if (file.Header().m_usableLines <= 0) continue;  // under a millimetre: no picture by design

@@ -110,8 +110,9 @@ void CKarvoView::SetServiceModes(std::int32_t developer, std::int32_t maintenanc
   CreateGauges();
 }
 
-void CKarvoView::SetRunControl(std::unique_ptr<IRunControl> run) {
+void CKarvoView::SetRunControl(std::unique_ptr<IRunControl> run, std::unique_ptr<IMsrRunScreen> screen) {
   m_run = run ? std::move(run) : std::make_unique<CNoRunControl>();
+  m_runScreen = std::move(screen);
 }
 
 CMainFrame* CKarvoView::Frame() const { return qobject_cast<CMainFrame*>(window()); }
@@ -452,6 +453,71 @@ void CKarvoView::RefreshRunLook() {
   update();
 }
 
+void CKarvoView::ApplyRunLook(const SMsrRunLook& look) {
+  const bool nowArmed = look.phase == SMsrRunLook::Phase::Armed && m_runLook.phase != SMsrRunLook::Phase::Armed;
+  m_runLook = look;
+  if (nowArmed) SetSnapshotText(QString());
+  SetRunSprite(look.runSprite);
+  SetSpeedBarRunMode(look.speedBarRunMode);
+  SelectSpeedButton(look.speed == SMsrRunLook::Speed::Measure ? kMeasureButton : 1);
+  RefreshRunLook();
+  // Lost records show at once in the label (no box while the winch may move);
+  // after the run the label carries the export's progress.
+  QString label = QString::fromStdString(look.fileLabel);
+  if (look.lostRecords > 0) label += QStringLiteral(" -%1").arg(look.lostRecords);
+  if (label.isEmpty() && look.exportPercent >= 0) label = QStringLiteral("JPEG %1%").arg(look.exportPercent);
+  SetFileNameLabel(label, look.fileLabelColour);
+}
+
+void CKarvoView::SetRunSprite(bool running) {
+  if (m_runSprite == running) return;
+  m_runSprite = running;
+  update(QRect(kRunSpriteX, kRunSpriteY, 48, 48));
+}
+
+void CKarvoView::SetSpeedBarRange(int maxSpeedUmPerS, int warnLevelPercent) {
+  m_speedBarMax = maxSpeedUmPerS;
+  m_speedBarWarn = warnLevelPercent;
+  update();
+}
+
+void CKarvoView::LayoutDevelopedImage(int width, int lineStepUm) {
+  m_proj.Layout(DevelopedArea(m_h), width, lineStepUm);
+  PaintDevelopedImage();
+}
+
+void CKarvoView::RefreshStatusForRun() {
+  CMainFrame* frame = Frame();
+  if (frame == nullptr || !frame->Link().link.HasValidRecord()) return;
+  const std::uint8_t* record = frame->Link().link.StatusBuffer();
+  std::memcpy(m_statusCur.data(), record + kStatusCopyFirst, kStatusCopyBytes);
+  m_wchCur = status_record::WchByte(record);
+  RefreshDisplays(record, m_firstRefresh == 0);
+  m_firstRefresh = 1;
+  m_statusPrev = m_statusCur;
+  m_wchPrev = m_wchCur;
+}
+
+void CKarvoView::ShowNotice(const QString& text) {
+  if (m_notice == nullptr) {
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("notice"));
+    m_notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_notice->setStyleSheet(QStringLiteral("background-color: #FFFFE0; color: black; padding: 0 6px;"));
+    m_notice->setFont(*Font(120, kGothic, false));
+  }
+  m_notice->setText(text);
+  m_notice->adjustSize();
+  m_notice->move(std::max(0, width() - m_notice->width() - 300), 8);
+  m_notice->setVisible(!text.isEmpty());
+  m_notice->raise();
+  m_noticeTime = Now();
+}
+
+QString CKarvoView::NoticeText() const {
+  return m_notice != nullptr && m_notice->isVisible() ? m_notice->text() : QString();
+}
+
 void CKarvoView::SetFileNameLabel(const QString& text, ColorRef ground) {
   CColorStrCtl* label = Text(kFileName);
   if (label == nullptr) return;
@@ -592,6 +658,8 @@ void CKarvoView::PrepareForExit() {
     m_run->StopForExit();
     return;
   }
+  // An armed run is cancelled and a running export is let finish.
+  m_run->StopForExit();
   CMainFrame* frame = Frame();
   if (frame == nullptr || !m_unitInitialised) return;
   // The winch's state as the unit reports it now, the view's copy when the record is not valid.
@@ -699,6 +767,7 @@ void CKarvoView::SendMotorSpeed(int speed) {
 void CKarvoView::OnRaise() {
   if (!m_unitInitialised) return;
   if (m_run->IsArmed()) return m_run->StartArmed(true);
+  if (m_run->IsRunning()) return m_run->RodWhileRunning(true);
   if (WinchDriven() && WinchLowering())
     SendWinch(SMotionCommand::kDirStop, 0);
   else
@@ -708,6 +777,7 @@ void CKarvoView::OnRaise() {
 void CKarvoView::OnLower() {
   if (!m_unitInitialised) return;
   if (m_run->IsArmed()) return m_run->StartArmed(false);
+  if (m_run->IsRunning()) return m_run->RodWhileRunning(false);
   if (!WinchDriven() || WinchLowering())
     SendWinch(SMotionCommand::kDirLower, m_speeds[m_selectedSpeed]);
   else
@@ -715,7 +785,9 @@ void CKarvoView::OnLower() {
 }
 
 void CKarvoView::OnStopWinch() {
-  if (m_unitInitialised) SendWinch(SMotionCommand::kDirStop, 0);
+  if (!m_unitInitialised) return;
+  if (m_run->IsRunning()) return m_run->StopWinchWhileRunning();
+  SendWinch(SMotionCommand::kDirStop, 0);
 }
 
 void CKarvoView::OnDepthZero() {
@@ -1005,6 +1077,7 @@ void CKarvoView::OnUiEvent() {
     m_snapTimer = false;
     SetSnapshotText(QString());
   }
+  if (m_notice != nullptr && m_notice->isVisible() && now - m_noticeTime >= kNoticeMs) m_notice->hide();
   if (m_levelTimer && now - m_levelTime >= kLabelShowMs) {
     m_levelTimer = false;
     Control(kLevelSpeed)->hide();
@@ -1059,9 +1132,11 @@ void CKarvoView::OnSaveFolderCheck() {
   Reactivate();
   switch (outcome.action) {
     case CDataFolder::StartupOutcome::Action::Keep:
+      m_run->AfterSaveFolderCheck();
       break;
     case CDataFolder::StartupOutcome::Action::Store:
       m_document->WriteSaveFolder(outcome.folder);
+      m_run->AfterSaveFolderCheck();
       break;
     case CDataFolder::StartupOutcome::Action::Exit:
       IssueExit();

@@ -22,6 +22,7 @@
 #include "platform/power_status.h"
 #include "platform/drives.h"
 #include "record/folder_dialogs.h"
+#include "run/msr_run_screen.h"
 #include "screen/capture_snapshot.h"
 #include "screen/run_control.h"
 #include "screen/view_dialog_host.h"
@@ -113,7 +114,8 @@ class CKarvoView : public QWidget, public IViewDialogHost {
   // Developer and maintenance mode (the application's switches by default).
   void SetServiceModes(std::int32_t developer, std::int32_t maintenance);
   void SetDialogOpeners(SViewDialogOpeners openers) { m_openers = std::move(openers); }
-  void SetRunControl(std::unique_ptr<IRunControl> run);
+  // `screen` (optional) is what the run draws through; it lives as long as the run.
+  void SetRunControl(std::unique_ptr<IRunControl> run, std::unique_ptr<IMsrRunScreen> screen = nullptr);
   IRunControl& Run() { return *m_run; }
 
   // --- IViewDialogHost ---
@@ -155,6 +157,21 @@ class CKarvoView : public QWidget, public IViewDialogHost {
   void ClearStatusCopies();
   // Takes a snapshot at the current depth when the unit link is ready.
   void TakeSnapshot();
+  // The run's look: title band, sprite, buttons, file-name label, speed bar mode.
+  void ApplyRunLook(const SMsrRunLook& look);
+  const SMsrRunLook& RunLook() const { return m_runLook; }
+  void SetRunSprite(bool running);
+  bool RunSpriteRunning() const { return m_runSprite; }
+  void SetSpeedBarRange(int maxSpeedUmPerS, int warnLevelPercent);
+  void LayoutDevelopedImage(int width, int lineStepUm);
+  // The status displays from the newest status record while a run is going.
+  void RefreshStatusForRun();
+  // A message box with the caption "info" (never while the winch may move).
+  void ShowInfo(const QString& text) { ShowMessage(text); }
+  // A notice that needs no answer: shown in the title band for kNoticeMs.
+  void ShowNotice(const QString& text);
+  QString NoticeText() const;
+  static constexpr std::uint64_t kNoticeMs = 15000;
 
   // --- state, for the run and for tests ---
   int Level() const { return m_level; }
@@ -280,7 +297,15 @@ class CKarvoView : public QWidget, public IViewDialogHost {
   const IDriveProbe* m_drives = nullptr;
   std::string m_documentsFolder;
   SViewDialogOpeners m_openers;
+  // The run's screen outlives the run, which draws through it up to its end.
+  std::unique_ptr<IMsrRunScreen> m_runScreen;
   std::unique_ptr<IRunControl> m_run;
+  SMsrRunLook m_runLook;
+  bool m_runSprite = false;
+  int m_speedBarMax = 0;
+  int m_speedBarWarn = 80;
+  QLabel* m_notice = nullptr;
+  std::uint64_t m_noticeTime = 0;
   CAcceleratorFilter* m_extraKeys = nullptr;
 
   // Settings copied from the document.

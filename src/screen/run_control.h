@@ -26,6 +26,11 @@ class IRunControl {
   virtual void OnRunMeasure() = 0;
   // Raise (true) or lower while armed: the run starts in that direction.
   virtual void StartArmed(bool raise) = 0;
+  // Raise (true) or lower while running: the run's own direction drives on,
+  // the other one stops the winch (the stop goes out before anything queued).
+  virtual void RodWhileRunning(bool raise) = 0;
+  // Space while running: the winch stops, the run goes on.
+  virtual void StopWinchWhileRunning() = 0;
   // Esc while armed / while running.
   virtual void Cancel() = 0;
   virtual void Stop() = 0;
@@ -43,6 +48,8 @@ class IRunControl {
   // The program ends: a running run gets its full stop (winch stop on the
   // wire, record file closed, JPEG and final snapshot) before this returns.
   virtual void StopForExit() = 0;
+  // The start-up check of the save folder is done (the folder is kept or stored).
+  virtual void AfterSaveFolderCheck() {}
 };
 
 class CNoRunControl final : public IRunControl {
@@ -55,6 +62,8 @@ class CNoRunControl final : public IRunControl {
   void OnViewCommand() override {}
   void OnRunMeasure() override {}
   void StartArmed(bool) override {}
+  void RodWhileRunning(bool) override {}
+  void StopWinchWhileRunning() override {}
   void Cancel() override {}
   void Stop() override {}
   void OnViewUpdate() override {}

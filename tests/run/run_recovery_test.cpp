@@ -39,7 +39,12 @@ TEST_F(RunRecoveryTest, OnlyFilesThatShouldHaveAPictureAndHaveNoneAreFound) {
   Record("abc.vorlx", 40);
   std::filesystem::create_directory(dir.Path() / "005.vorlx");
   const std::string second = Record("006.vorlx", 4);
-  EXPECT_EQ(RunsWithoutPicture(dir.Folder(), {tried}), (std::vector<std::string>{cut, second}));
+  Record("007.vorlx", 40);  // a long run: its sections count as its pictures
+  std::ofstream(dir.Folder() + "007_part01.jpg") << "x";
+  Record("008.vorlx", 40);
+  std::ofstream(dir.Folder() + "008_part02.jpg") << "x";  // not the first section: cut short
+  const std::string partial = dir.Folder() + "008.vorlx";
+  EXPECT_EQ(RunsWithoutPicture(dir.Folder(), {tried}), (std::vector<std::string>{cut, second, partial}));
 }
 
 TEST_F(RunRecoveryTest, TheRunMakesThePicturesOneAfterTheOtherAndTellsWhichFile) {

@@ -60,6 +60,8 @@ class CFakeRun final : public IRunControl {
   void OnViewCommand() override { calls.push_back("view"); }
   void OnRunMeasure() override { calls.push_back("measure"); }
   void StartArmed(bool raise) override { calls.push_back(raise ? "start-raise" : "start-lower"); }
+  void RodWhileRunning(bool raise) override { calls.push_back(raise ? "run-raise" : "run-lower"); }
+  void StopWinchWhileRunning() override { calls.push_back("run-stop-winch"); }
   void Cancel() override { calls.push_back("cancel"); }
   void Stop() override { calls.push_back("stop"); }
   void OnViewUpdate() override {}

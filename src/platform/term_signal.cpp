@@ -1,0 +1,50 @@
+#include "platform/term_signal.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <cerrno>
+
+namespace {
+
+int g_pipe[2] = {-1, -1};
+
+void OnSignal(int number) {
+  const int saved = errno;
+  const auto byte = static_cast<unsigned char>(number);
+  // A full pipe loses only a repeat of a signal already waiting.
+  [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+}  // namespace
+
+bool CTermSignal::InstallHandlers() {
+  if (g_pipe[0] >= 0) return true;
+  if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_pipe[0] = g_pipe[1] = -1;
+    return false;
+  }
+  struct sigaction action {};
+  action.sa_handler = &OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+CTermSignal::CTermSignal(QObject* parent) : QObject(parent) {
+  if (!InstallHandlers()) return;
+  m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+  connect(m_notifier, &QSocketNotifier::activated, this, &CTermSignal::OnReadable);
+}
+
+CTermSignal::~CTermSignal() = default;
+
+void CTermSignal::OnReadable() {
+  unsigned char bytes[16];
+  ssize_t n;
+  while ((n = read(g_pipe[0], bytes, sizeof bytes)) > 0)
+    for (ssize_t i = 0; i < n; ++i) emit Received(bytes[i]);
+}

@@ -1,0 +1,257 @@
+// The measurement run driven from the real view, offscreen, against the
+// simulated unit with the fake clock: the setup dialog confirmed, F8 arms,
+// the rod keys start it, F8 stops it, and the save folder holds the record
+// file, its developed image and the run's snapshots.
+#include <QImage>
+#include <algorithm>
+#include <QTimer>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "imaging/dev_img_export.h"
+#include "jpeg_test_decode.h"
+#include "platform/term_signal.h"
+#include "record/vorl_file.h"
+#include "record/vorl_writer.h"
+#include "run/msr_run_control.h"
+#include "screen/view_run_screen.h"
+#include "view_fixture.h"
+#include "widgets/color.h"
+
+using namespace view_ctl;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ViewRun : public ViewFixture {
+ protected:
+  ViewRun() {
+    fs::create_directories(folder.Path() / "data");
+    control = &AttachMeasurementRun(*view, *frame, document, folder.Folder() + "data/");
+    run = nullptr;  // the fake is gone
+  }
+
+  // F1, then F8 in the dialog: the setup is confirmed with its defaults.
+  void ConfirmSetup() {
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        seen = true;
+        QApplication::setActiveWindow(modal);  // its keys are window shortcuts
+        QTest::keyClick(modal, Qt::Key_F8);
+      }
+    });
+    Key(Qt::Key_F1);
+    ASSERT_TRUE(seen) << "the setup dialog opened";
+    ASSERT_EQ(control->Run().SetupCount(), 1);
+  }
+  QColor TitlePixel() { return view->grab().toImage().pixelColor(3, 3); }
+  // Ticks until the run has gone `um` micrometres (or a bound is reached).
+  void TravelUm(int um) {
+    for (int i = 0; i < 20000 && std::abs(control->Run().DistanceTravelled()) < um; ++i) Tick();
+  }
+  // The JPEG is made on a worker thread; the ticks go on meanwhile.
+  void WaitForExport() {
+    for (int i = 0; i < 20000 && control->Run().ExportBusy(); ++i) {
+      Tick();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Tick(10);
+  }
+  std::vector<std::string> SavedFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+      if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  CMsrRunControl* control = nullptr;
+};
+
+struct SRunCase {
+  const char* name;
+  Qt::Key rodKey;
+  char direction;
+};
+
+class ViewRunDirections : public ViewRun, public ::testing::WithParamInterface<SRunCase> {};
+
+TEST_P(ViewRunDirections, ARecordingRunLeavesItsFileJpegAndSnapshots) {
+  const SRunCase& c = GetParam();
+  ASSERT_TRUE(StartInitialised());
+  const QColor idle = TitlePixel();
+  EXPECT_EQ(idle, ToQColor(CKarvoView::kTitleIdle));
+  ConfirmSetup();
+
+  Key(Qt::Key_F8);
+  ASSERT_TRUE(view->Run().IsArmed());
+  EXPECT_EQ(TitlePixel(), ToQColor(CKarvoView::kTitleRecording)) << "purple while armed";
+  EXPECT_EQ(qobject_cast<QPushButton*>(view->Control(kRecordRun))->text(), "計測停止(F8)");
+  EXPECT_FALSE(view->Control(kSetup)->isEnabled());
+  EXPECT_EQ(view->SelectedSpeedButton(), CKarvoView::kMeasureButton);
+
+  Key(c.rodKey);
+  Tick(4);
+  ASSERT_TRUE(view->Run().IsRunning());
+  EXPECT_TRUE(view->Run().RecordFileOpen());
+  EXPECT_EQ(Text(kFileName), "000.vorlx");
+  EXPECT_EQ(TitlePixel(), ToQColor(CKarvoView::kTitleRecording)) << "purple while running";
+  EXPECT_TRUE(view->RunSpriteRunning());
+  TravelUm(1000000);
+  const int lines = control->Run().LinesTaken();
+  EXPECT_GE(lines, 3900);  // about a metre at 250 µm a line
+
+  const std::size_t from = unit.HistoryCount();
+  Key(Qt::Key_F8);
+  EXPECT_FALSE(view->Run().RecordFileOpen()) << "the record file is closed at the stop";
+  Tick(2);
+  const auto motions = MotionsSince(from);
+  ASSERT_FALSE(motions.empty());
+  EXPECT_EQ(motions.front(), (SMotion{8, 1, 0})) << "the winch stop is the first block on the wire";
+  TickMs(1100);
+  EXPECT_FALSE(view->Run().IsBusy());
+  WaitForExport();
+  EXPECT_EQ(TitlePixel(), ToQColor(CKarvoView::kTitleIdle));
+  EXPECT_FALSE(view->RunSpriteRunning());
+  EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.front());
+
+  CVorlFile file;
+  ASSERT_TRUE(file.Open(folder.Folder() + "000.vorlx")) << file.FailureText();
+  EXPECT_EQ(file.Header().m_direction, c.direction);
+  EXPECT_GE(file.Header().m_recordCount, lines);
+  EXPECT_EQ(file.Header().m_pixelsPerLine, 720);
+  const DecodedJpeg jpeg = DecodeJpegFile(folder.Folder() + "000.jpg");
+  ASSERT_TRUE(jpeg.ok);
+  EXPECT_GE(jpeg.height, file.Header().m_recordCount / 4 * 4);
+  // One snapshot at the start, one at the stop, named with the run's number.
+  int snapshots = 0;
+  for (const std::string& name : SavedFiles()) snapshots += name.starts_with("000_") && name.ends_with(".jpg");
+  EXPECT_EQ(snapshots, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ViewRunDirections,
+                         ::testing::Values(SRunCase{"Lowered", Qt::Key_Down, 'D'},
+                                           SRunCase{"Raised", Qt::Key_Up, 'U'}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ViewRun, EscCancelsAnArmedRunAndNothingIsWritten) {
+  ASSERT_TRUE(StartInitialised());
+  ConfirmSetup();
+  Key(Qt::Key_F8);
+  ASSERT_TRUE(view->Run().IsArmed());
+  Key(Qt::Key_Escape);
+  EXPECT_FALSE(view->Run().IsBusy());
+  EXPECT_EQ(confirmations, 0) << "Esc cancels before it asks to end";
+  EXPECT_EQ(TitlePixel(), ToQColor(CKarvoView::kTitleIdle));
+  EXPECT_TRUE(view->Control(kSetup)->isEnabled());
+  Tick(20);
+  EXPECT_FALSE(fs::exists(folder.Path() / "000.vorlx"));
+}
+
+TEST_F(ViewRun, F8BeforeAnySetupOpensTheSetupDialog) {
+  ASSERT_TRUE(StartInitialised());
+  bool opened = false;
+  QTimer::singleShot(0, [&opened] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      opened = true;
+      QApplication::setActiveWindow(modal);
+      QTest::keyClick(modal, Qt::Key_Escape);
+    }
+  });
+  Key(Qt::Key_F8);
+  EXPECT_TRUE(opened);
+  EXPECT_FALSE(view->Run().IsArmed());
+}
+
+TEST_F(ViewRun, SpaceDuringARunStopsTheWinchAndTheRunGoesOn) {
+  ASSERT_TRUE(StartInitialised());
+  ConfirmSetup();
+  Key(Qt::Key_F8);
+  Key(Qt::Key_Down);
+  TravelUm(50000);
+  ASSERT_TRUE(view->Run().IsRunning());
+  const std::size_t from = unit.HistoryCount();
+  Key(Qt::Key_Space);
+  Tick(2);
+  EXPECT_EQ(MotionsSince(from), (std::vector<SMotion>{{8, 1, 0}}));
+  EXPECT_TRUE(view->Run().IsRunning());
+  TickMs(500);
+  EXPECT_FALSE(unit.MotorDriven());
+}
+
+TEST_F(ViewRun, ACutShortRunIsRecoveredAfterTheFolderCheckWithANotice) {
+  // A record file with lines and no picture, as a crash leaves it.
+  {
+    CVorlHeader header;
+    header.m_pixelsPerLine = 720;
+    header.m_countsPerLine = 1;
+    header.m_countLengthMm = 0.25;
+    CVorlWriter writer;
+    ASSERT_TRUE(writer.Create(folder.Folder() + "004.vorlx", header));
+    std::vector<std::uint8_t> pixels(2160, 0x60);
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(writer.AppendRecord(i * 25, pixels));
+    ASSERT_TRUE(writer.Close());
+  }
+  ASSERT_TRUE(StartInitialised());
+  WaitForExport();
+  EXPECT_TRUE(HasExportedPictures(folder.Folder() + "004.vorlx"));
+  EXPECT_TRUE(view->NoticeText().contains("004.vorlx")) << view->NoticeText().toStdString();
+  EXPECT_TRUE(messages.empty()) << "a notice, never a box";
+  TickMs(static_cast<int>(CKarvoView::kNoticeMs) + 100);
+  EXPECT_TRUE(view->NoticeText().isEmpty());
+}
+
+TEST_F(ViewRun, AfterAResumeTheUnitIsTakenIntoServiceAgain) {
+  ASSERT_TRUE(StartInitialised());
+  frame->OnSuspend();
+  EXPECT_FALSE(view->UnitInitialised());
+  frame->OnResume();
+  for (int i = 0; i < 300 && !view->UnitInitialised(); ++i) Tick();
+  EXPECT_TRUE(view->UnitInitialised());
+  TickMs(300);
+  EXPECT_TRUE(frame->CaptureUnit().IsLive());
+}
+
+TEST_F(ViewRun, SigtermDuringARecordingRunGivesItsFullStopBeforeTheEnd) {
+  CTermSignal term;
+  ASSERT_TRUE(term.Watching());
+  int received = 0;
+  QObject::connect(&term, &CTermSignal::Received, [&](int number) {
+    received = number;
+    frame->close();  // what the application's exit does
+  });
+  ASSERT_TRUE(StartInitialised());
+  ConfirmSetup();
+  Key(Qt::Key_F8);
+  Key(Qt::Key_Down);
+  TravelUm(300000);
+  ASSERT_TRUE(view->Run().RecordFileOpen());
+  const int lines = control->Run().LinesTaken();
+  const std::size_t from = unit.HistoryCount();
+
+  ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+  for (int i = 0; i < 1000 && received == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(received, SIGTERM);
+  EXPECT_FALSE(frame->isVisible());
+  const auto motions = MotionsSince(from);
+  ASSERT_FALSE(motions.empty());
+  EXPECT_EQ(motions.front(), (SMotion{8, 1, 0})) << "the winch stop went out before the unit was closed";
+  EXPECT_FALSE(control->Run().ExportBusy()) << "the export finished before the end";
+
+  CVorlFile file;
+  ASSERT_TRUE(file.Open(folder.Folder() + "000.vorlx")) << file.FailureText();
+  EXPECT_GE(file.Header().m_recordCount, lines);
+  const DecodedJpeg jpeg = DecodeJpegFile(folder.Folder() + "000.jpg");
+  ASSERT_TRUE(jpeg.ok) << "the JPEG is whole";
+  EXPECT_GE(jpeg.height, file.Header().m_recordCount / 4 * 4);
+  int snapshots = 0;
+  for (const std::string& name : SavedFiles()) snapshots += name.starts_with("000_") && name.ends_with(".jpg");
+  EXPECT_EQ(snapshots, 2) << "the final snapshot was taken";
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -478,7 +479,8 @@ void CKarvoView::SetRunSprite(bool running) {
 void CKarvoView::SetSpeedBarRange(int maxSpeedUmPerS, int warnLevelPercent) {
   m_speedBarMax = maxSpeedUmPerS;
   m_speedBarWarn = warnLevelPercent;
-  update();
+  m_speedBar->SetSpeedRange(maxSpeedUmPerS, warnLevelPercent);
+  m_speedBar->PaintBar();
 }
 
 void CKarvoView::LayoutDevelopedImage(int width, int lineStepUm) {

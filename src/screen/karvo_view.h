@@ -33,6 +33,7 @@ class CKarvoDoc;
 class CMainFrame;
 class CAcceleratorFilter;
 class QAbstractButton;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class CBattStatus;

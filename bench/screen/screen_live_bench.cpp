@@ -1,8 +1,9 @@
 // The whole program on the simulated unit in live view for 30 s on an X server:
 // processor time as a share of one core (target at most 15 %) and the longest gap
 // between two 16 ms ticks of the main frame (target at most 50 ms), with the tick
-// itself as the yardstick of the gaps.
-//   screen_live_bench [SECONDS]      (restarts itself under xvfb-run without a display)
+// itself as the yardstick of the gaps. With --run the same for a recording run
+// (setup confirmed, F8, lower) and then the longest gap while its JPEG is made.
+//   screen_live_bench [--run] [SECONDS]   (restarts itself under xvfb-run without a display)
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
@@ -19,6 +20,9 @@
 #include "app/karvo_app.h"
 #include "app/main_frame.h"
 #include "app/usb_choice.h"
+#include "run/msr_run_control.h"
+#include "screen/karvo_view.h"
+#include "screen/view_controls.h"
 
 namespace {
 
@@ -38,7 +42,11 @@ class CTickWatch final : public QObject {
       auto* timer = qobject_cast<QTimer*>(watched);
       if (timer != nullptr && timer->interval() == CMainFrame::kTickMs) {
         const auto now = Clock::now();
-        if (ticks > 0) maxGap = std::max(maxGap, std::chrono::duration<double, std::milli>(now - last).count());
+        const double gap = ticks > 0 ? std::chrono::duration<double, std::milli>(now - last).count() : 0.0;
+        if (gap > maxGap) {
+          maxGap = gap;
+          maxGapAt = now;
+        }
         last = now;
         ++ticks;
       }
@@ -48,6 +56,7 @@ class CTickWatch final : public QObject {
   bool measuring = false;
   long ticks = 0;
   double maxGap = 0;
+  Clock::time_point maxGapAt;
   Clock::time_point last;
 };
 
@@ -63,6 +72,33 @@ void UseScratchHome(const std::string& base) {
   setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
   setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
   setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").c_str(), 1);
+  // A record folder already chosen: the first start's folder question would sit over the screen.
+  QDir().mkpath(QString::fromStdString(home + "/.config/OstrelApps"));
+  QDir().mkpath(QString::fromStdString(home + "/Documents/Karvo"));
+  QDir(QString::fromStdString(home + "/Documents/Karvo")).removeRecursively();
+  QDir().mkpath(QString::fromStdString(home + "/Documents/Karvo"));
+  if (FILE* conf = std::fopen((home + "/.config/OstrelApps/Karvo.conf").c_str(), "w")) {
+    std::fprintf(conf, "[Param]\nSaveFolder=%s/Documents/Karvo/\n", home.c_str());
+    std::fclose(conf);
+  }
+}
+
+// Setup confirmed, F8, lower: what an operator does to start a recording run.
+bool StartRecordingRun(CKarvoApp& app) {
+  CKarvoView* view = app.View();
+  auto* control = view != nullptr ? dynamic_cast<CMsrRunControl*>(&view->Run()) : nullptr;
+  if (control == nullptr || !view->UnitInitialised()) return false;
+  CVorlHeader header;
+  header.m_holeDiameterMm = 66.0;
+  control->Run().ConfirmSetup(header);
+  control->Run().SendParameters();
+  view->OnCommand(static_cast<CommandId>(view_ctl::kRecordRun));
+  view->OnCommand(static_cast<CommandId>(view_ctl::kLower));
+  return control->Run().IsArmed() || control->Run().IsRunning();
+}
+
+CMsrRunControl* RunControl(CKarvoApp& app) {
+  return app.View() != nullptr ? dynamic_cast<CMsrRunControl*>(&app.View()->Run()) : nullptr;
 }
 
 }  // namespace
@@ -78,7 +114,14 @@ int main(int argc, char** argv) {
     std::perror("screen_live_bench: xvfb-run");
     return 2;
   }
-  const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+  bool withRun = false;
+  int seconds = 30;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--run")
+      withRun = true;
+    else
+      seconds = std::max(1, std::atoi(argv[i]));
+  }
   char self[4096] = {};
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   std::string base = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string(".");
@@ -98,23 +141,62 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Start-up and the unit's initialisation are not part of live view.
-  double cpuStart = 0;
-  Clock::time_point wallStart;
+  double cpuStart = 0, cpuEnd = 0;
+  Clock::time_point wallStart, wallEnd;
+  bool runStarted = false;
+  int runLines = 0;
+  double exportGap = 0, exportSeconds = 0, runGap = 0, runGapAfter = 0;
+  long measuredTicks = 0;
   QTimer::singleShot(3000, [&] {
+    if (withRun) runStarted = StartRecordingRun(app);
     watch.measuring = true;
     cpuStart = CpuSeconds();
     wallStart = Clock::now();
   });
-  QTimer::singleShot(3000 + seconds * 1000, [&] { QApplication::quit(); });
+  QTimer::singleShot(3000 + seconds * 1000, [&] {
+    cpuEnd = CpuSeconds();
+    wallEnd = Clock::now();
+    runGap = watch.maxGap;
+    runGapAfter = std::chrono::duration<double>(watch.maxGapAt - wallStart).count();
+    measuredTicks = watch.ticks;
+    CMsrRunControl* control = RunControl(app);
+    if (!withRun || control == nullptr) return QApplication::quit();
+    runLines = control->Run().LinesTaken();
+    // F8 stops; the finish and the JPEG follow while the ticks go on.
+    app.View()->OnCommand(static_cast<CommandId>(view_ctl::kRecordRun));
+    watch.maxGap = 0;
+    const Clock::time_point stopAt = Clock::now();
+    auto* poll = new QTimer(&qtApp);
+    QObject::connect(poll, &QTimer::timeout, [&, control, stopAt, poll] {
+      if (control->IsBusy() || control->Run().ExportBusy()) return;
+      exportSeconds = std::chrono::duration<double>(Clock::now() - stopAt).count();
+      exportGap = watch.maxGap;
+      poll->stop();
+      QApplication::quit();
+    });
+    poll->start(5);
+  });
   QApplication::exec();
-  const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
-  const double cpuShare = 100.0 * (CpuSeconds() - cpuStart) / wall;
+  const double wall = std::chrono::duration<double>(wallEnd - wallStart).count();
+  const double cpuShare = 100.0 * (cpuEnd - cpuStart) / wall;
   const bool live = app.MainFrame() != nullptr && app.MainFrame()->CaptureUnit().IsLive();
-  std::printf("live_view_seconds %.1f\n", wall);
+  if (withRun) {
+    std::printf("recording_run_started %s, lines %d\n", runStarted ? "yes" : "no", runLines);
+    std::printf("run_seconds %.1f\n", wall);
+  } else {
+    std::printf("live_view_seconds %.1f\n", wall);
+  }
   std::printf("live_capture_running %s\n", live ? "yes" : "no");
-  std::printf("ticks %ld (%.1f per second; 62.5 at 16 ms)\n", watch.ticks, watch.ticks / wall);
+  std::printf("ticks %ld (%.1f per second; 62.5 at 16 ms)\n", measuredTicks, measuredTicks / wall);
   std::printf("cpu_share_of_one_core_pct %.1f (target <= 15)\n", cpuShare);
-  std::printf("max_tick_gap_ms %.1f = %.2f ticks (target <= 50 ms)\n", watch.maxGap, watch.maxGap / CMainFrame::kTickMs);
+  if (withRun) {
+    std::printf("max_tick_gap_during_run_ms %.1f = %.2f ticks, %.1f s after the start (target <= 50 ms)\n", runGap,
+                runGap / CMainFrame::kTickMs, runGapAfter);
+    std::printf("stop_to_jpeg_seconds %.2f\n", exportSeconds);
+    std::printf("max_tick_gap_stop_to_jpeg_ms %.1f (target <= 50 ms)\n", exportGap);
+  } else {
+    std::printf("max_tick_gap_ms %.1f = %.2f ticks (target <= 50 ms)\n", watch.maxGap, watch.maxGap / CMainFrame::kTickMs);
+  }
   app.ExitInstance();
   return 0;
 }

@@ -19,6 +19,7 @@
 
 #include "app/karvo_app.h"
 #include "app/main_frame.h"
+#include "app/posted_command.h"
 #include "app/usb_choice.h"
 #include "run/msr_run_control.h"
 #include "screen/karvo_view.h"
@@ -83,6 +84,8 @@ void UseScratchHome(const std::string& base) {
   }
 }
 
+double g_startCallMs = 0;
+
 // Setup confirmed, F8, lower: what an operator does to start a recording run.
 bool StartRecordingRun(CKarvoApp& app) {
   CKarvoView* view = app.View();
@@ -94,6 +97,10 @@ bool StartRecordingRun(CKarvoApp& app) {
   control->Run().SendParameters();
   view->OnCommand(static_cast<CommandId>(view_ctl::kRecordRun));
   view->OnCommand(static_cast<CommandId>(view_ctl::kLower));
+  // The start itself (posted by the rod key), timed on its own.
+  const Clock::time_point start = Clock::now();
+  QCoreApplication::sendPostedEvents(view, CCommandEvent::EventType());
+  g_startCallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   return control->Run().IsArmed() || control->Run().IsRunning();
 }
 
@@ -147,6 +154,7 @@ int main(int argc, char** argv) {
   int runLines = 0;
   double exportGap = 0, exportSeconds = 0, runGap = 0, runGapAfter = 0;
   long measuredTicks = 0;
+  double stopCallMs = 0;
   QTimer::singleShot(3000, [&] {
     if (withRun) runStarted = StartRecordingRun(app);
     watch.measuring = true;
@@ -163,7 +171,9 @@ int main(int argc, char** argv) {
     if (!withRun || control == nullptr) return QApplication::quit();
     runLines = control->Run().LinesTaken();
     // F8 stops; the finish and the JPEG follow while the ticks go on.
+    const Clock::time_point stopCall = Clock::now();
     app.View()->OnCommand(static_cast<CommandId>(view_ctl::kRecordRun));
+    stopCallMs = std::chrono::duration<double, std::milli>(Clock::now() - stopCall).count();
     watch.maxGap = 0;
     const Clock::time_point stopAt = Clock::now();
     auto* poll = new QTimer(&qtApp);
@@ -181,7 +191,8 @@ int main(int argc, char** argv) {
   const double cpuShare = 100.0 * (cpuEnd - cpuStart) / wall;
   const bool live = app.MainFrame() != nullptr && app.MainFrame()->CaptureUnit().IsLive();
   if (withRun) {
-    std::printf("recording_run_started %s, lines %d\n", runStarted ? "yes" : "no", runLines);
+    std::printf("recording_run_started %s, lines %d (the start command itself %.1f ms)\n", runStarted ? "yes" : "no",
+                runLines, g_startCallMs);
     std::printf("run_seconds %.1f\n", wall);
   } else {
     std::printf("live_view_seconds %.1f\n", wall);
@@ -192,7 +203,7 @@ int main(int argc, char** argv) {
   if (withRun) {
     std::printf("max_tick_gap_during_run_ms %.1f = %.2f ticks, %.1f s after the start (target <= 50 ms)\n", runGap,
                 runGap / CMainFrame::kTickMs, runGapAfter);
-    std::printf("stop_to_jpeg_seconds %.2f\n", exportSeconds);
+    std::printf("stop_to_jpeg_seconds %.2f (the stop command itself %.1f ms)\n", exportSeconds, stopCallMs);
     std::printf("max_tick_gap_stop_to_jpeg_ms %.1f (target <= 50 ms)\n", exportGap);
   } else {
     std::printf("max_tick_gap_ms %.1f = %.2f ticks (target <= 50 ms)\n", watch.maxGap, watch.maxGap / CMainFrame::kTickMs);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/launch_options.h"
+#include "widgets/art.h"
 #include "platform/ui_text.h"
 
 namespace {
@@ -46,6 +47,7 @@ QString ChosenUiLanguage(const std::string& option, const QSettings& settings, Q
 
 bool InstallUiLanguage(const QString& language, QString& error) {
   RemoveTranslator();
+  SetArtLanguage(QString());
   if (language == QString::fromStdString(UiLanguages().front())) return true;
   // Compiled into the program from res/translations/karvo_LANG.ts.
   const QString file = QStringLiteral(":/i18n/karvo_%1.qm").arg(language);
@@ -58,5 +60,6 @@ bool InstallUiLanguage(const QString& language, QString& error) {
   g_translator = translator;
   QCoreApplication::installTranslator(g_translator);
   SetUiTextTranslator(&TranslateWithQt);
+  SetArtLanguage(language);  // the button pictures' words too
   return true;
 }

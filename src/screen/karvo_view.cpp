@@ -1,6 +1,7 @@
 #include "screen/karvo_view.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -67,6 +68,9 @@ constexpr ColorRef kSpeedFaceChecked = 0x00FF00;
 constexpr ColorRef kSpeedText = 0xE0E0E0;
 constexpr ColorRef kSpeedTextChecked = 0x000000;  // the checked face is light
 constexpr ColorRef kGroundUnitStart = 0x005500;
+constexpr int kButtonTextMargin = 8;  // frame and a little air on both sides
+constexpr qreal kSmallestPoint = 7.0;
+constexpr int kSmallestPixels = 9;
 
 IFolderDialogs* g_defaultFolderDialogs = nullptr;
 const IDriveProbe* g_defaultDrives = nullptr;
@@ -326,6 +330,29 @@ void CKarvoView::PlaceControls(int h) {
     if (auto* text = qobject_cast<CColorStrCtl*>(control)) text->Prepare();
   }
   AttachMomentaryButtons();
+  for (int id : {kSpeedHigh, kSpeedLow, kSpeedFine, kSpeedMeasure, kSetup, kViewRun, kRecordRun, kExit,
+                 kEncoderSetup})
+    FitButtonText(id);
+}
+
+void CKarvoView::FitButtonText(int id) {
+  auto* button = qobject_cast<QAbstractButton*>(Control(id));
+  if (button == nullptr || button->width() <= 0) return;
+  // A longer translation gets a smaller font rather than losing its ends; the
+  // texts as drawn for the screen keep theirs.
+  QFont font = *Font(160, kGothic, false);
+  const int room = button->width() - kButtonTextMargin;
+  const bool inPixels = font.pointSizeF() <= 0;  // the font store may size in pixels
+  while (QFontMetrics(font).horizontalAdvance(button->text()) > room) {
+    if (inPixels) {
+      if (font.pixelSize() <= kSmallestPixels) break;
+      font.setPixelSize(font.pixelSize() - 1);
+    } else {
+      if (font.pointSizeF() <= kSmallestPoint) break;
+      font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+  }
+  button->setFont(font);
 }
 
 void CKarvoView::AttachMomentaryButtons() {
@@ -447,6 +474,7 @@ void CKarvoView::RefreshRunLook() {
   Control(kPreciseMove)->setVisible(!busy);
   if (auto* record = qobject_cast<QPushButton*>(Control(kRecordRun))) {
     record->setText(recording ? tr("計測停止(F8)") : tr("計測開始(F8)"));
+    if (m_arranged) FitButtonText(kRecordRun);
     record->setEnabled(!busy || recording);
   }
   Control(kViewRun)->setEnabled(!busy || !recording);

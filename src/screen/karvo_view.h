@@ -223,6 +223,7 @@ class CKarvoView : public QWidget, public IViewDialogHost {
   void PlaceGauges();
   CColorStrCtl* Text(int id) const;
   void SetControlText(int id, const QString& text);
+  void FitButtonText(int id);
   void ApplySettings();
   void ComputeLevelSpeeds();
   void ShowLevel(bool startTimer);

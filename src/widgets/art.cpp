@@ -8,6 +8,24 @@
 
 static void RegisterArt() { Q_INIT_RESOURCE(art); }
 
+namespace {
+QString g_artLanguage;  // set once at start-up, before any picture is made
+
+// The language's variant of `path` when there is one.
+QString InLanguage(const QString& path) {
+  static const QString kArt = QStringLiteral(":/art/");
+  if (g_artLanguage.isEmpty() || !path.startsWith(kArt)) return path;
+  const QString variant = kArt + g_artLanguage + QLatin1Char('/') + path.mid(kArt.size());
+  return QFile::exists(variant) ? variant : path;
+}
+}  // namespace
+
+void SetArtLanguage(const QString& language) {
+  g_artLanguage = language == QLatin1String("ja") ? QString() : language;
+}
+
+QString ArtLanguage() { return g_artLanguage; }
+
 void InitArt() {
   static std::once_flag once;
   std::call_once(once, RegisterArt);
@@ -24,8 +42,9 @@ QSize LogicalSize(const QImage& image) { return image.deviceIndependentSize().to
 
 QImage RenderArt(const QString& path) { return RenderArt(path, ArtPixelRatio()); }
 
-QImage RenderArt(const QString& path, qreal ratio) {
+QImage RenderArt(const QString& requested, qreal ratio) {
   InitArt();
+  const QString path = InLanguage(requested);
   if (!path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
     QImage image(path);
     return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);

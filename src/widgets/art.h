@@ -22,6 +22,10 @@ qreal ArtPixelRatio();
 // Rendered at ArtPixelRatio() (or `ratio`), carrying that ratio; its logical size is the SVG's.
 QImage RenderArt(const QString& path);
 QImage RenderArt(const QString& path, qreal ratio);
+// Pictures with words come in the screen's language where a variant exists
+// (":/art/LANG/NAME" for ":/art/NAME"); empty or "ja" is the pictures as drawn.
+void SetArtLanguage(const QString& language);
+QString ArtLanguage();
 // The size a picture covers on screen, in logical pixels.
 QSize LogicalSize(const QImage& image);
 // Null when the sizes differ or either is null.

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/ui_language.h"
 #include "device/status_record.h"
+#include "widgets/art.h"
 #include "view_fixture.h"
 #include "widgets/batt_status.h"
 #include "widgets/color.h"
@@ -30,6 +32,8 @@ class ViewLook : public ViewFixture {
     std::ofstream(ac / "type") << "Mains\n";
     std::ofstream(ac / "online") << "0\n";
   }
+  // A font's size, whichever unit it was given in.
+  static qreal Size(const QFont& font) { return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize(); }
   QImage Shot() const { return view->grab().toImage(); }
   // How many of the pixels of `area` differ from `colour`.
   static int Differing(const QImage& shot, const QRect& area, QColor colour) {
@@ -139,6 +143,49 @@ TEST_F(ViewLook, TheFileNameLabelShowsOnlyWithAName) {
   EXPECT_EQ(shot.pixelColor(view->Control(kFileName)->geometry().topLeft() + QPoint(2, 2)), ToQColor(0x00FFFF));
   view->SetFileNameLabel(QString(), 0xFFFFFF);
   EXPECT_FALSE(view->Control(kFileName)->isVisible());
+}
+
+// The screen in English: installed before the fixture makes the view, taken back after.
+struct SEnglish {
+  SEnglish() {
+    QString error;
+    installed = InstallUiLanguage(QStringLiteral("en"), error);
+  }
+  ~SEnglish() {
+    QString error;
+    InstallUiLanguage(QStringLiteral("ja"), error);
+  }
+  bool installed = false;
+};
+
+class ViewLookEnglish : private SEnglish, public ViewLook {
+ protected:
+  bool English() const { return installed; }
+};
+
+TEST_F(ViewLook, EveryButtonTextFitsItsButton) {
+  ASSERT_TRUE(StartInitialised());
+  for (int id : {kSpeedHigh, kSpeedLow, kSpeedFine, kSpeedMeasure, kSetup, kViewRun, kRecordRun, kExit}) {
+    auto* button = qobject_cast<QAbstractButton*>(view->Control(id));
+    EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()), button->width() - 6) << id;
+    EXPECT_DOUBLE_EQ(Size(button->font()), Size(view->Control(kSpeedGroup)->font()))
+        << id << ": the screen's own texts keep their size";
+  }
+}
+
+TEST_F(ViewLookEnglish, LongerWordsGetASmallerFontInsteadOfLosingTheirEnds) {
+  ASSERT_TRUE(English());
+  ASSERT_TRUE(StartInitialised());
+  EXPECT_EQ(view->ControlText(kSpeedMeasure), "Measure");
+  const qreal screenSize = Size(view->Control(kSpeedGroup)->font());
+  for (int id : {kSpeedHigh, kSpeedLow, kSpeedFine, kSpeedMeasure, kSetup, kViewRun, kRecordRun, kExit}) {
+    auto* button = qobject_cast<QAbstractButton*>(view->Control(id));
+    EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()), button->width() - 6)
+        << button->text().toStdString();
+    EXPECT_LE(Size(button->font()), screenSize);
+  }
+  EXPECT_LT(Size(view->Control(kSpeedMeasure)->font()), screenSize) << "Measure is wider than 計測";
+  EXPECT_EQ(ArtLanguage(), "en") << "the button pictures' words too";
 }
 
 }  // namespace

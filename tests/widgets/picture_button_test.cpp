@@ -222,3 +222,30 @@ TEST(ColorStrCtl, ColoursAndTextShowAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Art, WordsOnTheButtonsFollowTheScreensLanguage) {
+  const QImage japanese = RenderArt(art::kRaise.normal);
+  const QImage camera = RenderArt(art::kSnap.normal);
+  struct SCase { const char* language; bool english; };
+  for (const SCase& c : {SCase{"en", true}, SCase{"fr", false}, SCase{"ja", false}}) {
+    SetArtLanguage(QString::fromLatin1(c.language));
+    for (const SMmtArt& set : {art::kRaise, art::kStop, art::kLower, art::kLevelUp, art::kLevelDown}) {
+      for (const char* picture : {set.normal, set.pressed, set.disabled}) {
+        const QImage shown = RenderArt(picture);
+        SetArtLanguage(QString());
+        const QImage drawn = RenderArt(picture);
+        SetArtLanguage(QString::fromLatin1(c.language));
+        ASSERT_FALSE(shown.isNull()) << c.language << " " << picture;
+        EXPECT_EQ(shown.size(), drawn.size()) << c.language << " " << picture << ": same mask fits";
+        EXPECT_EQ(shown != drawn, c.english) << c.language << " " << picture;
+      }
+    }
+    EXPECT_EQ(RenderArt(art::kSnap.normal), camera) << c.language << ": a picture without words stays";
+  }
+  SetArtLanguage(QString());
+  EXPECT_EQ(RenderArt(art::kRaise.normal), japanese);
+}
+
+}  // namespace

@@ -501,7 +501,7 @@ void CKarvoView::ApplyRunLook(const SMsrRunLook& look) {
 void CKarvoView::SetRunSprite(bool running) {
   if (m_runSprite == running) return;
   m_runSprite = running;
-  update(QRect(kRunSpriteX, kRunSpriteY, 48, 48));
+  update(QRect(kRunSpriteX, kRunSpriteY, m_runIdle.Width(), m_runIdle.Height()));
 }
 
 void CKarvoView::SetSpeedBarRange(int maxSpeedUmPerS, int warnLevelPercent) {
@@ -1199,7 +1199,8 @@ void CKarvoView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   // 1. Title band, run sprite, rod state, product label, unit text, area frames, logo.
   painter.fillRect(TitleBand(width()), ToQColor(TitleColour()));
-  (m_run->IsBusy() ? m_runRunning : m_runIdle).DrawSprite(painter, kRunSpriteX, kRunSpriteY);
+  // The run's look chooses the frame; a busy run shows it running in any case.
+  (m_runSprite || m_run->IsBusy() ? m_runRunning : m_runIdle).DrawSprite(painter, kRunSpriteX, kRunSpriteY);
   DrawRodState(painter);
   painter.setPen(Qt::white);
   painter.setFont(*Font(160, kGothic, true));

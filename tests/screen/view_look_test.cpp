@@ -119,6 +119,21 @@ TEST_F(ViewLook, PicturesAreDrawnAtTheirPlaces) {
   }
 }
 
+TEST_F(ViewLook, TheRunFrameAroundTheDepthFollowsTheRun) {
+  ASSERT_TRUE(StartInitialised());
+  // The frame's left edge, beside the depth readout.
+  const QRect edge(kRunSpriteX, kRunSpriteY + 20, 6, 20);
+  const QImage idle = Shot().copy(edge);
+  view->SetRunSprite(true);
+  const QImage running = Shot().copy(edge);
+  EXPECT_NE(running, idle) << "the run's look switches the frame";
+  view->SetRunSprite(false);
+  EXPECT_EQ(Shot().copy(edge), idle);
+  run->armed = true;  // an armed run shows it running whatever the look says
+  view->RefreshRunLook();
+  EXPECT_EQ(Shot().copy(edge), running);
+}
+
 TEST_F(ViewLook, TheDebugPanelShowsTheRawWordsInDeveloperModeOnly) {
   ASSERT_TRUE(StartInitialised());
   EXPECT_FALSE(view->DebugPanel()->isVisible());

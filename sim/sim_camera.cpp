@@ -72,6 +72,34 @@ CSimCamera::CSimCamera()
       m_cacheTag(new std::int64_t[kCacheRows]) {
   for (int i = 0; i < kCacheRows; ++i) m_cacheTag[i] = std::numeric_limits<std::int64_t>::min();
   SetSampleCircle(kCentreX, kCentreY, 400);
+  SetSignal(2, 2, 128);
+}
+
+void CSimCamera::SetSignal(int gain, int shading, int amplifier) {
+  static constexpr double kGains[8] = {0.5, 0.7, 0.93, 1.21, 1.6, 2.09, 2.65, 3.45};
+  const double scale = kGains[std::clamp(gain, 0, 7)] / kGains[2] * std::clamp(amplifier, 0, 255) / 128.0;
+  const double offset = 6.0 * (std::clamp(shading, 0, 15) - 2);
+  m_neutral = true;
+  for (int v = 0; v < 256; ++v) {
+    const long level = std::lround(v * scale + offset);
+    m_levels[v] = static_cast<std::uint8_t>(std::clamp(level, 0L, 255L));
+    if (m_levels[v] != v) m_neutral = false;
+  }
+}
+
+// Red, blue and green of each pixel (byte 1 is unused in frames).
+void CSimCamera::ApplyLevels(std::uint8_t* pixels, int count, int stride) const {
+  if (m_neutral) return;
+  for (int i = 0; i < count; ++i, pixels += stride) {
+    pixels[0] = m_levels[pixels[0]];
+    if (stride == 4) {
+      pixels[2] = m_levels[pixels[2]];
+      pixels[3] = m_levels[pixels[3]];
+    } else {
+      pixels[1] = m_levels[pixels[1]];
+      pixels[2] = m_levels[pixels[2]];
+    }
+  }
 }
 
 CSimCamera::~CSimCamera() = default;
@@ -120,6 +148,7 @@ void CSimCamera::RenderRow(int frameRow, std::int64_t wallRow, std::uint8_t* dst
     }
     std::memcpy(dst + c * 4, &px, 4);
   }
+  ApplyLevels(dst, kWidth, 4);
 }
 
 void CSimCamera::RenderFrame(std::int64_t wallRow, std::uint8_t* dst) {
@@ -137,6 +166,7 @@ void CSimCamera::RenderLine(std::int64_t wallRow, std::uint8_t* dst) {
     dst[k * 3 + 1] = b[3];  // green
     dst[k * 3 + 2] = b[0];  // red
   }
+  ApplyLevels(dst, kLineSamples, 3);
 }
 
 void CSimCamera::SetSampleCircle(int centreX, int centreY, int diameter) {

@@ -50,6 +50,13 @@ class CSimCamera {
 
   // The sample circle in frame units (centre column and row, diameter in screen pixels).
   void SetSampleCircle(int centreX, int centreY, int diameter);
+  // The video signal of request 0x85: gain step (0..7; beyond 7 as 7), shading
+  // (0..15) and amplifier (0..255) set the brightness of frames and lines
+  // alike: level = value x gain / gain(2) x amplifier / 128 + 6 x (shading - 2),
+  // clipped to 0..255. The unit's defaults (2, 2, 128) show the wall as it is.
+  void SetSignal(int gain, int shading, int amplifier);
+  // What a colour level of the wall becomes under the current signal.
+  std::uint8_t Level(std::uint8_t value) const { return m_levels[value]; }
   // Frame pixel (column, row) under sample k; row -1 when outside the frame.
   std::array<int, 2> CirclePoint(int k) const { return {m_circleX[k], m_circleY[k]}; }
 
@@ -64,6 +71,10 @@ class CSimCamera {
   // Wall rows by row & (kCacheRows - 1), tagged with the row they hold.
   std::unique_ptr<std::uint32_t[]> m_cache;
   std::unique_ptr<std::int64_t[]> m_cacheTag;
+  void ApplyLevels(std::uint8_t* pixels, int count, int stride) const;
+
+  std::array<std::uint8_t, 256> m_levels{};
+  bool m_neutral = true;
   std::array<int, kLineSamples> m_circleX{};
   std::array<int, kLineSamples> m_circleY{};
 };

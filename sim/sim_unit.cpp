@@ -54,6 +54,7 @@ CSimUnit::CSimUnit(const IClock& clock)
       m_status(new std::uint8_t[kStatusBufferSize]()),
       m_rowScratch(new std::uint8_t[CSimCamera::kPitch]) {
   m_camera->SetSampleCircle(m_circle[3], m_circle[4], m_circle[5]);
+  ApplySignal();
 }
 
 CSimUnit::~CSimUnit() = default;
@@ -303,16 +304,22 @@ std::uint16_t CSimUnit::Execute(std::uint8_t code, const std::uint8_t* d) {
       return kAccepted;
     }
     case 0x83: {
+      // Any circle is taken; the view decides whether it can show it. A new
+      // stamp announces it to the host.
       std::array<std::uint16_t, 6> c;
       for (int i = 0; i < 6; ++i) c[i] = Get16(d + 2 * i);
-      if (c[2] > 1 || c[3] < 48 || c[3] > 672 || c[4] < 48 || c[4] > 434 || c[5] < 48 || c[5] > 480)
-        return kRefused;
+      c[0] = NextStamp(m_circle[0]);
       SetSampleCircle(c);
       return kAccepted;
     }
-    case 0x85:
-      std::memcpy(m_signal.data(), d, m_signal.size());
+    case 0x85: {
+      const std::uint16_t stamp = NextStamp(static_cast<std::uint16_t>((m_signal[0] << 8) | m_signal[1]));
+      std::memcpy(m_signal.data() + 2, d + 2, m_signal.size() - 2);
+      m_signal[0] = static_cast<std::uint8_t>(stamp >> 8);
+      m_signal[1] = static_cast<std::uint8_t>(stamp);
+      ApplySignal();
       return kAccepted;
+    }
     case 0x86: {
       const std::uint16_t precision = Get16(d + 2);
       if (precision == 0 || precision > 10000) return kRefused;
@@ -353,6 +360,18 @@ std::uint16_t CSimUnit::Motion(const std::uint8_t* d) {
     case 16: return m_winch.MoveBy(GetS32(d + 12));
     default: return kRefused;
   }
+}
+
+std::uint16_t CSimUnit::NextStamp(std::uint16_t stamp) {
+  // 0 is what a host holds before it took anything: never announce it.
+  return stamp == 0xFFFF ? 1 : static_cast<std::uint16_t>(stamp + 1);
+}
+
+void CSimUnit::ApplySignal() { m_camera->SetSignal(m_signal[3], m_signal[4], m_signal[5]); }
+
+void CSimUnit::SetSignalRecord(const std::array<std::uint8_t, 6>& signal) {
+  m_signal = signal;
+  ApplySignal();
 }
 
 void CSimUnit::SetSampleCircle(const std::array<std::uint16_t, 6>& circle) {

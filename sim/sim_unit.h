@@ -116,6 +116,7 @@ class CSimUnit {
 
   // Test set-up.
   void SetSampleCircle(const std::array<std::uint16_t, 6>& circle);
+  void SetSignalRecord(const std::array<std::uint8_t, 6>& signal);
   // Units differ: the line total restarts at 0 with each measurement (the
   // default) or carries on from the previous one.
   void SetLineTotalRestartsPerRun(bool restarts) { m_lineTotalRestarts = restarts; }
@@ -135,6 +136,10 @@ class CSimUnit {
   std::uint16_t Execute(std::uint8_t code, const std::uint8_t* d);
   std::uint16_t Motion(const std::uint8_t* d);
   void SetReply16(std::uint16_t word);
+  // The next change stamp after `stamp` (never 0).
+  static std::uint16_t NextStamp(std::uint16_t stamp);
+  // The camera follows the signal record's gain, shading and amplifier.
+  void ApplySignal();
   void FillIdentity();
   void FillEncoderPrecision();
   std::uint16_t ReportedPrecision() const;

@@ -72,6 +72,48 @@ TEST(SimCamera, FramesShowTheWallMovingAndKeepTheirBlankRows) {
   EXPECT_EQ(std::memcmp(deep, shallow, 4), 0);
 }
 
+namespace {
+// Mean of the red, blue and green bytes over the frame's ring rows.
+double MeanLevel(const std::vector<std::uint8_t>& frame) {
+  double sum = 0;
+  std::size_t n = 0;
+  for (std::size_t i = kPitch; i < 481 * kPitch; i += 4) {
+    sum += frame[i] + frame[i + 2] + frame[i + 3];
+    n += 3;
+  }
+  return sum / static_cast<double>(n);
+}
+}  // namespace
+
+TEST(SimCamera, TheSignalSetsTheBrightnessOfFramesAndLinesAlike) {
+  CSimCamera camera;
+  std::vector<std::uint8_t> neutral(kFrameBytes), frame(kFrameBytes);
+  std::vector<std::uint8_t> line(CSimCamera::kLineSamples * 3);
+  camera.RenderFrame(500, neutral.data());
+  const double base = MeanLevel(neutral);
+  ASSERT_GT(base, 10.0);
+  struct Case {
+    int gain, shading, amplifier;
+    int direction;  // -1 darker, 0 unchanged, +1 brighter
+  };
+  const Case cases[] = {{2, 2, 128, 0}, {0, 2, 128, -1}, {7, 2, 128, +1}, {2, 15, 128, +1},
+                        {2, 0, 128, -1}, {2, 2, 40, -1},  {2, 2, 255, +1}, {9, 2, 128, +1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.gain << "/" << c.shading << "/" << c.amplifier);
+    camera.SetSignal(c.gain, c.shading, c.amplifier);
+    camera.RenderFrame(500, frame.data());
+    const double mean = MeanLevel(frame);
+    if (c.direction == 0) EXPECT_EQ(frame, neutral);
+    if (c.direction < 0) EXPECT_LT(mean, base - 2.0);
+    if (c.direction > 0) EXPECT_GT(mean, base + 2.0);
+    // The blank rows and the unused byte stay 0; lines still match the ring.
+    for (std::size_t i = 0; i < kPitch; ++i) ASSERT_EQ(frame[i], 0);
+    ASSERT_EQ(frame[kPitch * 100 + 1], 0);
+    camera.RenderLine(500, line.data());
+    ExpectLineIsRingUnderCircle(camera, frame, line.data());
+  }
+}
+
 class SimCapture : public ::testing::Test {
  protected:
   CFakeClock clock{0};

@@ -121,21 +121,45 @@ TEST_F(SimProtocol, StatusRecordLayoutA) {
   EXPECT_EQ(unit.DepthUm(), -1234567);
 }
 
-TEST_F(SimProtocol, SampleCircleAndSignalRecordsComeBackInTheStatus) {
+TEST_F(SimProtocol, SampleCircleAndSignalRecordsComeBackInTheStatusUnderNewStamps) {
+  const std::vector<std::uint8_t> before = SimStatus(unit);
+  const std::uint16_t circleStamp = Get16(&before[68]);
+  const std::uint16_t signalStamp = Get16(&before[62]);
   std::vector<std::uint8_t> circle(12, 0);
-  const std::uint16_t words[6] = {7, 0, 1, 300, 200, 320};
+  // The host sends the stamp it holds; the unit answers with its next one.
+  const std::uint16_t words[6] = {circleStamp, 0, 1, 300, 200, 320};
   for (int i = 0; i < 6; ++i) simwire::Put16(&circle[2 * i], words[i]);
   ASSERT_EQ(SimCommand(unit, 0x83, circle, 2).Word(), 0);
-  std::vector<std::uint8_t> signal = {0, 9, 1, 3, 4, 200};
+  std::vector<std::uint8_t> signal = {static_cast<std::uint8_t>(signalStamp >> 8),
+                                      static_cast<std::uint8_t>(signalStamp), 1, 3, 4, 200};
   ASSERT_EQ(SimCommand(unit, 0x85, signal, 2).Word(), 0);
   std::vector<std::uint8_t> s = SimStatus(unit);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(Get16(&s[68 + 2 * i]), words[i]) << i;
-  EXPECT_EQ(std::vector<std::uint8_t>(s.begin() + 62, s.begin() + 68), signal);
+  EXPECT_EQ(Get16(&s[68]), circleStamp + 1);
+  for (int i = 1; i < 6; ++i) EXPECT_EQ(Get16(&s[68 + 2 * i]), words[i]) << i;
+  EXPECT_EQ(Get16(&s[62]), signalStamp + 1);
+  EXPECT_EQ(std::vector<std::uint8_t>(s.begin() + 64, s.begin() + 68), std::vector<std::uint8_t>(signal.begin() + 2, signal.end()));
 
-  // A circle outside the frame is refused and the old one stays.
+  // Sending the same again is still news: the stamp moves on.
+  ASSERT_EQ(SimCommand(unit, 0x83, circle, 2).Word(), 0);
+  EXPECT_EQ(Get16(&SimStatus(unit)[68]), circleStamp + 2);
+
+  // The unit takes a circle the view could not show; the view's takeover refuses it, not the unit.
   simwire::Put16(&circle[10], 600);
-  EXPECT_EQ(SimCommand(unit, 0x83, circle, 2).Word(), 1);
-  EXPECT_EQ(unit.SampleCircle()[5], 320);
+  EXPECT_EQ(SimCommand(unit, 0x83, circle, 2).Word(), 0);
+  EXPECT_EQ(unit.SampleCircle()[5], 600);
+}
+
+TEST_F(SimProtocol, StampsWrapPastZero) {
+  unit.SetSampleCircle({0xFFFF, 0, 1, 360, 241, 400});
+  unit.SetSignalRecord({0xFF, 0xFF, 0, 2, 2, 128});
+  std::vector<std::uint8_t> circle(12, 0);
+  const std::uint16_t words[6] = {0xFFFF, 0, 1, 360, 241, 400};
+  for (int i = 0; i < 6; ++i) simwire::Put16(&circle[2 * i], words[i]);
+  ASSERT_EQ(SimCommand(unit, 0x83, circle, 2).Word(), 0);
+  ASSERT_EQ(SimCommand(unit, 0x85, std::vector<std::uint8_t>{0xFF, 0xFF, 0, 2, 2, 128}, 2).Word(), 0);
+  const std::vector<std::uint8_t> s = SimStatus(unit);
+  EXPECT_EQ(Get16(&s[68]), 1);
+  EXPECT_EQ(Get16(&s[62]), 1);
 }
 
 TEST_F(SimProtocol, HeartbeatChangesWithEveryStatusUnlessFrozen) {

@@ -42,7 +42,7 @@ struct CSimFaults {
   std::uint8_t refuseAckRequest = 0;  // 0: any request code, else only this one
   std::uint16_t refuseWord = 0x0001;
 
-  // Reply words on 0x81 that refuse (the command arrived but was rejected).
+  // Reply words on 0x81 that refuse (the command arrived and was rejected: the unit does not act on it).
   CSimFaultCount refuseReply;
   std::uint8_t refuseReplyRequest = 0;  // 0: any command, else only this one
 

@@ -242,12 +242,12 @@ bool CSimUnit::BulkOut(std::uint8_t ep, const std::uint8_t* data, std::size_t le
   if (len != m_expectLength) {
     Protocol("data block of the wrong length");
     replyWord = kBadBlock;
+  } else if (Applies(m_faults.refuseReplyRequest, code) && m_faults.refuseReply.Armed() &&
+             m_faults.refuseReply.Fire()) {
+    replyWord = kRefused;  // a refused command leaves the unit as it was
   } else {
     replyWord = Execute(code, data);
   }
-  if (replyWord == kAccepted && Applies(m_faults.refuseReplyRequest, code) &&
-      m_faults.refuseReply.Armed() && m_faults.refuseReply.Fire())
-    replyWord = kRefused;
   CompleteRecord(data, len, replyWord);
   SetReply16(replyWord);
   return true;

@@ -1,0 +1,62 @@
+#pragma once
+// The image setup dialogs' fixture: the link in service on the simulated unit
+// and the view's takeover of the unit's circle and signal records, done as
+// the view does it after each status read, so that what the unit announces
+// reaches the parameter unit.
+#include <array>
+#include <cstring>
+
+#include "device/smpl_cir_param.h"
+#include "device/status_record.h"
+#include "service_fixture.h"
+
+class ImgSetupFixture : public ServiceFixture {
+ protected:
+  // One view update: a fresh status record, then the takeover.
+  void ViewUpdate() {
+    Tick(3);
+    if (!ctx.link.HasValidRecord()) return;
+    const std::uint8_t* record = ctx.link.StatusBuffer();
+    using status_record::Word;
+    if (Word(record, 68) != prm.sampleCircle.stamp) {
+      SmplCirParam circle;
+      circle.stamp = Word(record, 68);
+      circle.flag = Word(record, 72);
+      circle.centreX = Word(record, 74);
+      circle.centreY = Word(record, 76);
+      circle.diameter = Word(record, 78);
+      if (SmplCirParamIsValid(circle)) prm.sampleCircle = circle;
+    }
+    if (Word(record, 62) != prm.signal.stamp) {
+      prm.signal.stamp = Word(record, 62);
+      std::memcpy(prm.signal.bytes, record + 64, sizeof prm.signal.bytes);
+    }
+  }
+  // Puts a circle into the unit and lets the view take it over.
+  void UnitCircle(int x, int y, int diameter) {
+    const std::uint16_t stamp = static_cast<std::uint16_t>(unit.SampleCircle()[0] + 1);
+    unit.SetSampleCircle({stamp, 0, 1, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y),
+                          static_cast<std::uint16_t>(diameter)});
+    ViewUpdate();
+    ASSERT_EQ(prm.sampleCircle.centreX, x);
+    ASSERT_EQ(prm.sampleCircle.diameter, diameter);
+  }
+  // Puts a signal record into the unit (stamp moved on) and lets the view take it over.
+  void UnitSignal(std::uint8_t gain, std::uint8_t shading, std::uint8_t amplifier) {
+    const std::array<std::uint8_t, 6> now = unit.SignalRecord();
+    const std::uint16_t stamp = static_cast<std::uint16_t>(((now[0] << 8) | now[1]) + 1);
+    unit.SetSignalRecord({static_cast<std::uint8_t>(stamp >> 8), static_cast<std::uint8_t>(stamp), now[2], gain,
+                          shading, amplifier});
+    ViewUpdate();
+    ASSERT_EQ(prm.signal.bytes[1], gain);
+  }
+  void RefuseNext(std::uint8_t code, bool byAck) {
+    if (byAck) {
+      unit.Faults().refuseAckRequest = code;
+      unit.Faults().refuseAck.Next(1);
+    } else {
+      unit.Faults().refuseReplyRequest = code;
+      unit.Faults().refuseReply.Next(1);
+    }
+  }
+};

@@ -10,8 +10,14 @@
 #include "device/status_record.h"
 #include "service_fixture.h"
 
-class ImgSetupFixture : public ServiceFixture {
+template <class Base>
+class ImgSetupMixin : public Base {
  protected:
+  using Base::ctx;
+  using Base::prm;
+  using Base::unit;
+  using Base::Tick;
+
   // One view update: a fresh status record, then the takeover.
   void ViewUpdate() {
     Tick(3);
@@ -60,3 +66,5 @@ class ImgSetupFixture : public ServiceFixture {
     }
   }
 };
+
+using ImgSetupFixture = ImgSetupMixin<ServiceFixture>;

@@ -1,0 +1,367 @@
+#include "imgsetup/scan_setup_dlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <span>
+
+#include "app/accelerator_table.h"
+#include "app/karvo_doc.h"
+#include "app/posted_command.h"
+#include "device/link_state.h"
+#include "device/unit_usb_cap.h"
+#include "device/unit_usb_prm.h"
+#include "imaging/dib_qimage.h"
+#include "imaging/frame_to_ring_bitmap.h"
+#include "imgsetup/signal_setup_dlg.h"
+#include "platform/command_ids.h"
+#include "screen/view_dialog_host.h"
+#include "service/dialog_units.h"
+#include "service/service_message.h"
+#include "widgets/color.h"
+#include "widgets/color_face_button.h"
+#include "widgets/color_text_ctl.h"
+#include "widgets/font_store.h"
+#include "widgets/image_button.h"
+#include "widgets/unit_color_cb.h"
+
+namespace {
+
+QString Name(int control) { return QString::number(control); }
+
+SScanSettings FromDocument(const CKarvoDoc* doc) {
+  SScanSettings s;
+  if (doc == nullptr) return s;
+  const SApOpt& o = doc->ApOpt();
+  return SScanSettings{o.spdWarnLvl, o.splLnColor, o.splLnThick, o.splMoveStep, o.splSizeStep};
+}
+
+}  // namespace
+
+// The 640 x 482 picture where the placeholder was; it shows what Compose made.
+class CScanSetupDlg::CPictureArea final : public QWidget {
+ public:
+  CPictureArea(CScanSetupDlg& dialog, QWidget* parent) : QWidget(parent), m_dialog(dialog) {
+    setObjectName(Name(kPicture));
+    setFixedSize(kPictureWidth, kPictureHeight);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    if (m_dialog.m_picture.HasImage()) painter.drawImage(0, 0, m_dialog.m_picture.Surface());
+    else painter.fillRect(rect(), Qt::black);
+  }
+
+ private:
+  CScanSetupDlg& m_dialog;
+};
+
+CScanSetupDlg::CScanSetupDlg(SServiceLink link, IViewDialogHost& host, CKarvoDoc* doc, bool developer,
+                             QWidget* parent)
+    : QDialog(parent),
+      m_link(link),
+      m_host(host),
+      m_doc(doc),
+      m_ctl(link.prm, link.link),
+      m_takeover(link.cap, host, *this) {
+  setObjectName(QStringLiteral("CScanSetupDlg"));
+  setWindowTitle(QStringLiteral("Scan setup"));
+  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+  setFont(*CFontStore::GetFont(this, 120, QStringLiteral("MS UI Gothic"), false));
+  m_signalSetup = [](QWidget* parent, CUnitUsbPrm& prm) {
+    CSignalSetupDlg dialog(prm, parent);
+    dialog.exec();
+  };
+  BuildControls(developer);
+  resize(sizeHint().expandedTo(DialogUnitsToPixels(font(), 312, 219)));
+  Open();
+  const Qt::KeyboardModifiers none = Qt::NoModifier;
+  m_keys = new CAcceleratorFilter(this,
+                                  CAcceleratorTable({{Qt::Key_F5, none, kReduce},
+                                                     {Qt::Key_F6, none, kEnlarge},
+                                                     {Qt::Key_Up, none, kUp},
+                                                     {Qt::Key_Down, none, kDown},
+                                                     {Qt::Key_Left, none, kLeft},
+                                                     {Qt::Key_Right, none, kRight}}),
+                                  [this](CommandId command) { OnCommand(static_cast<int>(command)); });
+}
+
+CScanSetupDlg::~CScanSetupDlg() = default;
+
+void CScanSetupDlg::Run(QWidget* parent, IViewDialogHost& host, CKarvoDoc* doc, bool developer) {
+  CMainFrame* frame = host.Frame();
+  if (frame == nullptr) return;
+  CScanSetupDlg dialog(SServiceLink::Of(*frame), host, doc, developer, parent);
+  dialog.exec();
+}
+
+void CScanSetupDlg::BuildControls(bool developer) {
+  auto connectClick = [this](QAbstractButton* b, int control) {
+    b->setObjectName(Name(control));
+    b->setFocusPolicy(Qt::NoFocus);
+    connect(b, &QAbstractButton::clicked, this, [this, control] { OnCommand(control); });
+    return b;
+  };
+  auto imageButton = [&](const char* image, int control, int size) {
+    auto* b = new CImageButton(QString::fromLatin1(image), this);
+    b->setFixedSize(size + 8, size + 8);
+    b->setAutoRepeat(true);
+    return connectClick(b, control);
+  };
+
+  auto* outer = new QHBoxLayout(this);
+  m_area = new CPictureArea(*this, this);
+  outer->addWidget(m_area, 0, Qt::AlignTop);
+  auto* side = new QVBoxLayout;
+  outer->addLayout(side);
+
+  // The cross of move buttons.
+  auto* moves = new QGridLayout;
+  moves->addWidget(imageButton("MOV_U", kUp, 24), 0, 1);
+  moves->addWidget(imageButton("MOV_L", kLeft, 24), 1, 0);
+  moves->addWidget(imageButton("MOV_R", kRight, 24), 1, 2);
+  moves->addWidget(imageButton("MOV_D", kDown, 24), 2, 1);
+  side->addLayout(moves);
+
+  auto* sizes = new QGridLayout;
+  sizes->addWidget(imageButton("CIR_REDU", kReduce, 28), 0, 0, Qt::AlignHCenter);
+  sizes->addWidget(imageButton("CIR_MAGN", kEnlarge, 28), 0, 1, Qt::AlignHCenter);
+  sizes->addWidget(new QLabel(QStringLiteral("縮小(F5)"), this), 1, 0, Qt::AlignHCenter);
+  sizes->addWidget(new QLabel(QStringLiteral("拡大(F6)"), this), 1, 1, Qt::AlignHCenter);
+  side->addLayout(sizes);
+
+  m_confirm = new CColorFaceButton(QStringLiteral("確定"), this);
+  m_confirm->setMinimumHeight(40);
+  connectClick(m_confirm, kConfirm);
+  side->addWidget(m_confirm);
+
+  m_colours = new CUnitColorCb(this);
+  m_colours->setObjectName(Name(kColour));
+  m_colours->SetHeights(38, 38);
+  m_colours->FillCircleColours();
+  m_colours->setCurrentIndex(0);
+  side->addWidget(m_colours);
+
+  m_crosshairBox = new QCheckBox(QStringLiteral("十字線"), this);
+  m_crosshairBox->setObjectName(Name(kCrosshair));
+  m_crosshairBox->setFocusPolicy(Qt::NoFocus);
+  connect(m_crosshairBox, &QCheckBox::clicked, this, [this] { OnCommand(kCrosshair); });
+  side->addWidget(m_crosshairBox);
+
+  auto* signal = new QPushButton(QStringLiteral("信号設定"), this);
+  signal->setAutoDefault(false);
+  connectClick(signal, kSignal);
+  signal->setVisible(developer);
+  side->addWidget(signal);
+
+  m_position = new CColorTextCtl(QStringLiteral("(888:888) dia 888"), this, Qt::AlignCenter);
+  m_position->setObjectName(Name(kPosition));
+  m_position->setFont(*CFontStore::GetFont(this, 110, QStringLiteral("MS UI Gothic"), false));
+  m_position->setVisible(developer);
+  side->addWidget(m_position);
+
+  auto* steps = new QGridLayout;
+  auto stepCombo = [&](int row, const QString& label, int control, int items) {
+    auto* text = new QLabel(label, this);
+    auto* combo = new QComboBox(this);
+    combo->setObjectName(Name(control));
+    for (int i = 1; i <= items; ++i) combo->addItem(QString::number(i));
+    text->setVisible(developer);
+    combo->setVisible(developer);
+    steps->addWidget(text, row, 0);
+    steps->addWidget(combo, row, 1);
+    return combo;
+  };
+  m_thickness = stepCombo(0, QStringLiteral("線太さ"), kThickness, 3);
+  m_moveStep = stepCombo(1, QStringLiteral("移動量"), kMoveStep, 5);
+  m_sizeStep = stepCombo(2, QStringLiteral("サイズ変更量"), kSizeStep, 5);
+  side->addLayout(steps);
+  side->addStretch(1);
+
+  auto* close = new QPushButton(QStringLiteral("閉じる"), this);
+  close->setAutoDefault(false);
+  close->setObjectName(Name(kClose));
+  connect(close, &QPushButton::clicked, this, [this] { OnCommand(kClose); });
+  side->addWidget(close);
+}
+
+void CScanSetupDlg::Open() {
+  if (m_ring.Create(kPictureWidth, kPictureHeight)) m_ring.Fill(0);
+  if (m_picture.Create(kPictureWidth, kPictureHeight)) m_picture.Section().Fill(0);
+
+  m_ctl.Open(FromDocument(m_doc));
+  ShowConfirmColours();
+  ShowPosition();
+
+  const SScanSettings& s = m_ctl.Settings();
+  m_circle.SetThickness(s.splLnThick, false);
+  m_circle.SetDisplay(SmplCirRect{0, 0, kPictureWidth, kPictureHeight}, kPictureWidth / 2, kPictureHeight / 2);
+  m_circle.SetColour(m_ctl.ColourIndex());
+  m_circle.Place(m_ctl.Working());
+  m_colours->setCurrentIndex(m_ctl.ColourItem());
+  m_crosshair = false;
+  m_crosshairBox->setChecked(false);
+  m_thickness->setCurrentIndex(s.splLnThick - 1);
+  m_moveStep->setCurrentIndex(s.splMoveStep - 1);
+  m_sizeStep->setCurrentIndex(s.splSizeStep - 1);
+  connect(m_colours, &QComboBox::currentIndexChanged, this, &CScanSetupDlg::OnColour);
+  connect(m_thickness, &QComboBox::currentIndexChanged, this, [this](int i) { OnStepChoice(kThickness, i); });
+  connect(m_moveStep, &QComboBox::currentIndexChanged, this, [this](int i) { OnStepChoice(kMoveStep, i); });
+  connect(m_sizeStep, &QComboBox::currentIndexChanged, this, [this](int i) { OnStepChoice(kSizeStep, i); });
+
+  if (m_link.link.unitReady) {
+    m_takeover.TakeFrames(true);
+    m_takeover.TakeStatus();
+  }
+  m_opening = false;
+  Compose();
+}
+
+void CScanSetupDlg::ShowConfirmColours() {
+  if (m_ctl.Modified()) {
+    m_confirm->SetFaceColors(kModifiedFace, kModifiedFace);
+    m_confirm->SetTextColors(kModifiedText, kModifiedText);
+  } else {
+    const ColorRef face = ToColorRef(palette().color(QPalette::Button));
+    const ColorRef text = ToColorRef(palette().color(QPalette::ButtonText));
+    m_confirm->SetFaceColors(face, face);
+    m_confirm->SetTextColors(text, text);
+  }
+  m_confirm->repaint();
+}
+
+void CScanSetupDlg::ShowPosition() { m_position->setText(QString::fromStdString(m_ctl.PositionText())); }
+
+void CScanSetupDlg::Compose() {
+  if (!m_picture.HasImage()) return;
+  QImage& surface = m_picture.Surface();
+  {
+    QPainter painter(&surface);
+    if (m_ring.HasImage()) painter.drawImage(0, 0, DibAsConstQImage(m_ring));
+    if (m_crosshair) {
+      const SmplCirParam& c = m_ctl.Working();
+      painter.setPen(m_circle.ThinPen());
+      const int column = kPictureWidth / 2 + (c.centreX - 360) * kPictureWidth / 720;
+      const int row = kPictureHeight / 2 + (c.centreY - 241);
+      painter.drawLine(column, 0, column, kPictureHeight);
+      painter.drawLine(0, row, kPictureWidth, row);
+    }
+    m_circle.Draw(painter);
+  }
+  if (m_area != nullptr) m_area->update();
+}
+
+void CScanSetupDlg::AfterCircleChange() {
+  m_circle.Place(m_ctl.Working());
+  if (m_ctl.EvaluateModified()) ShowConfirmColours();
+  Compose();
+  ShowPosition();
+}
+
+void CScanSetupDlg::OnCommand(int command) {
+  switch (command) {
+    case kClose: reject(); return;
+    case kUp: m_ctl.MoveUp(); AfterCircleChange(); return;
+    case kDown: m_ctl.MoveDown(); AfterCircleChange(); return;
+    case kLeft: m_ctl.MoveLeft(); AfterCircleChange(); return;
+    case kRight: m_ctl.MoveRight(); AfterCircleChange(); return;
+    case kEnlarge: m_ctl.Enlarge(); AfterCircleChange(); return;
+    case kReduce: m_ctl.Reduce(); AfterCircleChange(); return;
+    case kConfirm:
+      // A press toggles the button; it never stays down here.
+      m_confirm->SetCheck(false);
+      m_confirm->repaint();
+      if (m_ctl.Confirm()) ShowConfirmColours();
+      Compose();
+      return;
+    case kCrosshair:
+      m_crosshair = m_crosshairBox->isChecked();
+      Compose();
+      return;
+    case kSignal:
+      if (m_signalSetup) m_signalSetup(this, m_link.prm);
+      return;
+    default: return;
+  }
+}
+
+void CScanSetupDlg::OnColour(int item) {
+  if (m_opening) return;
+  m_ctl.SelectColourItem(item);
+  m_circle.SetColour(m_ctl.ColourIndex());
+  SaveSettings();
+  Compose();
+}
+
+void CScanSetupDlg::OnStepChoice(int control, int item) {
+  if (m_opening || item < 0) return;
+  switch (control) {
+    case kThickness:
+      m_ctl.SelectThicknessItem(item);
+      m_circle.SetThickness(m_ctl.Settings().splLnThick, true);
+      break;
+    case kMoveStep: m_ctl.SelectMoveStepItem(item); break;
+    case kSizeStep: m_ctl.SelectSizeStepItem(item); break;
+    default: return;
+  }
+  SaveSettings();
+  if (control == kThickness) Compose();
+}
+
+void CScanSetupDlg::SaveSettings() {
+  if (m_doc == nullptr) return;
+  const SScanSettings& s = m_ctl.Settings();
+  SApOpt values = m_doc->ApOpt();
+  values.spdWarnLvl = s.spdWarnLvl;
+  values.splLnColor = s.splLnColor;
+  values.splLnThick = s.splLnThick;
+  values.splMoveStep = s.splMoveStep;
+  values.splSizeStep = s.splSizeStep;
+  if (!m_doc->SaveSettings(values))
+    ShowServiceMessage(this, QStringLiteral("設定を保存できませんでした。"));
+}
+
+bool CScanSetupDlg::event(QEvent* event) {
+  if (event->type() == CCommandEvent::EventType()) {
+    const auto command = static_cast<CCommandEvent*>(event)->Command();
+    if (command == ID_APM_UPD_STATUS) OnStatusUpdate();
+    if (command == ID_APM_UPD_CAPTURE) OnCapture();
+    return true;
+  }
+  return QDialog::event(event);
+}
+
+void CScanSetupDlg::OnStatusUpdate() {
+  if (m_inStatus || !m_takeover.HasStatus()) return;
+  m_inStatus = true;
+  if (m_ctl.OnStatus()) {
+    m_circle.Place(m_ctl.Working());
+    ShowPosition();
+    Compose();
+  }
+  m_inStatus = false;
+}
+
+void CScanSetupDlg::OnCapture() {
+  if (m_inFrame || !m_takeover.HasFrames()) return;
+  m_inFrame = true;
+  const std::uint8_t* frame = m_link.cap.LatestFrame();
+  if (frame != nullptr && m_ring.HasImage() &&
+      FrameToRingBitmap(std::span<const std::uint8_t>(frame, CUnitUsbCap::kFrameBytes), m_ring))
+    Compose();
+  m_inFrame = false;
+}
+
+void CScanSetupDlg::reject() {
+  // An unconfirmed circle is dropped; nothing is sent.
+  m_takeover.Release();
+  QDialog::reject();
+}

@@ -126,6 +126,72 @@
     </message>
 </context>
 <context>
+    <name>CScanSetupDlg</name>
+    <message>
+        <source>縮小(F5)</source>
+        <translation>Smaller (F5)</translation>
+    </message>
+    <message>
+        <source>拡大(F6)</source>
+        <translation>Larger (F6)</translation>
+    </message>
+    <message>
+        <source>確定</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>十字線</source>
+        <translation>Crosshair</translation>
+    </message>
+    <message>
+        <source>信号設定</source>
+        <translation>Signal</translation>
+    </message>
+    <message>
+        <source>線太さ</source>
+        <translation>Line width</translation>
+    </message>
+    <message>
+        <source>移動量</source>
+        <translation>Move step</translation>
+    </message>
+    <message>
+        <source>サイズ変更量</source>
+        <translation>Size step</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>設定を保存できませんでした。</source>
+        <translation>The settings could not be saved.</translation>
+    </message>
+</context>
+<context>
+    <name>CSignalSetupDlg</name>
+    <message>
+        <source>ビデオ入力ゲイン</source>
+        <translation>Video input gain</translation>
+    </message>
+    <message>
+        <source>シェーディング</source>
+        <translation>Shading</translation>
+    </message>
+    <message>
+        <source>適用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>作動アンプ</source>
+        <translation>Differential amplifier</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>DisplayCheck</name>
     <message>
         <source>現在のディスプレイ表示サイズ：%d x %d</source>

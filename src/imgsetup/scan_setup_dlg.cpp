@@ -134,11 +134,11 @@ void CScanSetupDlg::BuildControls(bool developer) {
   auto* sizes = new QGridLayout;
   sizes->addWidget(imageButton("CIR_REDU", kReduce, 28), 0, 0, Qt::AlignHCenter);
   sizes->addWidget(imageButton("CIR_MAGN", kEnlarge, 28), 0, 1, Qt::AlignHCenter);
-  sizes->addWidget(new QLabel(QStringLiteral("縮小(F5)"), this), 1, 0, Qt::AlignHCenter);
-  sizes->addWidget(new QLabel(QStringLiteral("拡大(F6)"), this), 1, 1, Qt::AlignHCenter);
+  sizes->addWidget(new QLabel(tr("縮小(F5)"), this), 1, 0, Qt::AlignHCenter);
+  sizes->addWidget(new QLabel(tr("拡大(F6)"), this), 1, 1, Qt::AlignHCenter);
   side->addLayout(sizes);
 
-  m_confirm = new CColorFaceButton(QStringLiteral("確定"), this);
+  m_confirm = new CColorFaceButton(tr("確定"), this);
   m_confirm->setMinimumHeight(40);
   connectClick(m_confirm, kConfirm);
   side->addWidget(m_confirm);
@@ -150,13 +150,13 @@ void CScanSetupDlg::BuildControls(bool developer) {
   m_colours->setCurrentIndex(0);
   side->addWidget(m_colours);
 
-  m_crosshairBox = new QCheckBox(QStringLiteral("十字線"), this);
+  m_crosshairBox = new QCheckBox(tr("十字線"), this);
   m_crosshairBox->setObjectName(Name(kCrosshair));
   m_crosshairBox->setFocusPolicy(Qt::NoFocus);
   connect(m_crosshairBox, &QCheckBox::clicked, this, [this] { OnCommand(kCrosshair); });
   side->addWidget(m_crosshairBox);
 
-  auto* signal = new QPushButton(QStringLiteral("信号設定"), this);
+  auto* signal = new QPushButton(tr("信号設定"), this);
   signal->setAutoDefault(false);
   connectClick(signal, kSignal);
   signal->setVisible(developer);
@@ -180,13 +180,13 @@ void CScanSetupDlg::BuildControls(bool developer) {
     steps->addWidget(combo, row, 1);
     return combo;
   };
-  m_thickness = stepCombo(0, QStringLiteral("線太さ"), kThickness, 3);
-  m_moveStep = stepCombo(1, QStringLiteral("移動量"), kMoveStep, 5);
-  m_sizeStep = stepCombo(2, QStringLiteral("サイズ変更量"), kSizeStep, 5);
+  m_thickness = stepCombo(0, tr("線太さ"), kThickness, 3);
+  m_moveStep = stepCombo(1, tr("移動量"), kMoveStep, 5);
+  m_sizeStep = stepCombo(2, tr("サイズ変更量"), kSizeStep, 5);
   side->addLayout(steps);
   side->addStretch(1);
 
-  auto* close = new QPushButton(QStringLiteral("閉じる"), this);
+  auto* close = new QPushButton(tr("閉じる"), this);
   close->setAutoDefault(false);
   close->setObjectName(Name(kClose));
   connect(close, &QPushButton::clicked, this, [this] { OnCommand(kClose); });
@@ -326,7 +326,7 @@ void CScanSetupDlg::SaveSettings() {
   values.splMoveStep = s.splMoveStep;
   values.splSizeStep = s.splSizeStep;
   if (!m_doc->SaveSettings(values))
-    ShowServiceMessage(this, QStringLiteral("設定を保存できませんでした。"));
+    ShowServiceMessage(this, tr("設定を保存できませんでした。"));
 }
 
 bool CScanSetupDlg::event(QEvent* event) {

@@ -45,7 +45,7 @@ CSignalSetupDlg::CSignalSetupDlg(CUnitUsbPrm& prm, QWidget* parent) : QDialog(pa
     return l;
   };
   auto* grid = new QGridLayout(this);
-  grid->addWidget(label(QStringLiteral("ビデオ入力ゲイン")), 0, 0);
+  grid->addWidget(label(tr("ビデオ入力ゲイン")), 0, 0);
   grid->addWidget(button(kGainDown, QStringLiteral("-")), 0, 1);
   m_gain = new CColorStrCtl(QStringLiteral("8.88"), Qt::AlignCenter | Qt::AlignVCenter, this);
   m_gain->setObjectName(Name(kGain));
@@ -53,16 +53,16 @@ CSignalSetupDlg::CSignalSetupDlg(CUnitUsbPrm& prm, QWidget* parent) : QDialog(pa
                          QFontMetrics(font()).height() + 6);
   grid->addWidget(m_gain, 0, 2);
   grid->addWidget(button(kGainUp, QStringLiteral("+")), 0, 3);
-  grid->addWidget(label(QStringLiteral("シェーディング")), 1, 0);
+  grid->addWidget(label(tr("シェーディング")), 1, 0);
   m_shading = NumberEdit(kShadingEdit, CSignalSetupCtl::kShadingMin, CSignalSetupCtl::kShadingMax, this);
   grid->addWidget(m_shading, 1, 1, 1, 2);
-  grid->addWidget(button(kApplyShading, QStringLiteral("適用")), 1, 3);
-  grid->addWidget(label(QStringLiteral("作動アンプ")), 2, 0);
+  grid->addWidget(button(kApplyShading, tr("適用")), 1, 3);
+  grid->addWidget(label(tr("作動アンプ")), 2, 0);
   m_amplifier =
       NumberEdit(kAmplifierEdit, CSignalSetupCtl::kAmplifierMin, CSignalSetupCtl::kAmplifierMax, this);
   grid->addWidget(m_amplifier, 2, 1, 1, 2);
-  grid->addWidget(button(kApplyAmplifier, QStringLiteral("適用")), 2, 3);
-  grid->addWidget(button(kClose, QStringLiteral("閉じる")), 3, 3);
+  grid->addWidget(button(kApplyAmplifier, tr("適用")), 2, 3);
+  grid->addWidget(button(kClose, tr("閉じる")), 3, 3);
   resize(sizeHint().expandedTo(DialogUnitsToPixels(font(), 156, 99)));
 
   m_ctl.Open();

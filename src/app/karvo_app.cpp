@@ -9,7 +9,9 @@
 #include "app/karvo_doc.h"
 #include "app/main_frame.h"
 #include "app/posted_command.h"
+#include "imgsetup/img_setup_openers.h"
 #include "screen/karvo_view.h"
+#include "run/msr_run_control.h"
 #include "screen/view_run_screen.h"
 #include "service/service_openers.h"
 #include "widgets/font_store.h"
@@ -62,8 +64,10 @@ bool CKarvoApp::ProcessShellCommand() {
   auto* view = new CKarvoView(m_document, SViewModes{m_developerMode, m_maintenanceMode});
   view->SetDocumentsFolder(m_appDir.DocumentsFolder());
   m_frame->SetView(view);
-  AttachMeasurementRun(*view, *m_frame, *m_document,
-                       m_appDir.DataFolderReady() ? m_appDir.DataFolder() : std::string());
+  CMsrRunControl& run = AttachMeasurementRun(*view, *m_frame, *m_document,
+                                             m_appDir.DataFolderReady() ? m_appDir.DataFolder() : std::string());
+  const SScanSetupHook scan = ScanSetupHook(*view, m_document, m_developerMode != 0, m_maintenanceMode != 0);
+  run.SetScanSetup(scan.open, scan.allowed);
   view->SetDialogOpeners(ServiceDialogOpeners());
   return true;
 }

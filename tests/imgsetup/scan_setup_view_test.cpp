@@ -22,6 +22,8 @@ class CScanSetupRun final : public IRunControl {
   void OnViewCommand() override {}
   void OnRunMeasure() override {}
   void StartArmed(bool) override {}
+  void RodWhileRunning(bool) override {}
+  void StopWinchWhileRunning() override {}
   void Cancel() override {}
   void Stop() override {}
   void OnViewUpdate() override {}

@@ -11,6 +11,7 @@
 #include "service/dialog_units.h"
 #include "service/edit_values.h"
 #include "service/service_message.h"
+#include "widgets/edit_long.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ CDepPrecMovDlg::CDepPrecMovDlg(SServiceLink link, QWidget* parent)
   auto* grid = new QGridLayout(this);
   auto* distanceRow = new QHBoxLayout;
   distanceRow->addWidget(new QLabel(QStringLiteral("移動量"), this));
-  m_edit = new QLineEdit(this);
+  m_edit = new CEditLong(this);
   m_edit->setObjectName(Name(kDistanceEdit));
   m_edit->setAlignment(Qt::AlignRight);
   m_edit->setMaximumWidth(QFontMetrics(font()).horizontalAdvance(QStringLiteral("88888")));

@@ -26,6 +26,9 @@
 #include "service/dialog_units.h"
 #include "service/edit_values.h"
 #include "service/service_message.h"
+#include "widgets/color_text_ctl.h"
+#include "widgets/edit_dbl.h"
+#include "widgets/edit_long.h"
 
 namespace {
 
@@ -33,22 +36,18 @@ QString Name(int control) { return QString::number(control); }
 
 // The value readouts: black on white, sunken.
 QLabel* Readout(int control, const QFont& font, QWidget* parent) {
-  auto* label = new QLabel(parent);
+  auto* label = new CColorTextCtl(QString(), parent, Qt::AlignRight | Qt::AlignVCenter);
   label->setObjectName(Name(control));
   label->setFont(font);
   label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  label->setAutoFillBackground(true);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  palette.setColor(QPalette::WindowText, Qt::black);
-  label->setPalette(palette);
   label->setMinimumWidth(QFontMetrics(font).horizontalAdvance(QStringLiteral("8888.8 cm/min")) + 8);
   return label;
 }
 
-QLineEdit* ValueEdit(int control, const QFont& font, QWidget* parent) {
-  auto* edit = new QLineEdit(parent);
+// CEditLong or CEditDbl.
+template <class Edit>
+Edit* ValueEdit(int control, const QFont& font, QWidget* parent) {
+  auto* edit = new Edit(parent);
   edit->setObjectName(Name(control));
   edit->setFont(font);
   edit->setAlignment(Qt::AlignRight);
@@ -78,7 +77,7 @@ class CEncSetupDlg::CLiveSquare final : public QWidget {
     painter.setPen(light);
     painter.drawLine(frame.bottomLeft(), frame.bottomRight());
     painter.drawLine(frame.topRight(), frame.bottomRight());
-    const bool live = m_dialog.m_liveReady && m_dialog.m_frameRegistered && m_dialog.m_link.link.unitReady;
+    const bool live = m_dialog.m_liveReady && m_dialog.m_takeover.HasFrames() && m_dialog.m_link.link.unitReady;
     m_dialog.m_live.Draw(painter, live);
   }
 
@@ -87,7 +86,7 @@ class CEncSetupDlg::CLiveSquare final : public QWidget {
 };
 
 CEncSetupDlg::CEncSetupDlg(SServiceLink link, IViewDialogHost& host, QWidget* parent)
-    : QDialog(parent), m_ctl(link.prm, link.link), m_link(link), m_host(host) {
+    : QDialog(parent), m_ctl(link.prm, link.link), m_link(link), m_host(host), m_takeover(link.cap, host, *this) {
   setObjectName(QStringLiteral("CEncSetupDlg"));
   setWindowTitle(QStringLiteral("エンコーダー設定"));
   setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
@@ -108,7 +107,7 @@ CEncSetupDlg::CEncSetupDlg(SServiceLink link, IViewDialogHost& host, QWidget* pa
       [this](CommandId command) { OnCommand(static_cast<int>(command)); });
 }
 
-CEncSetupDlg::~CEncSetupDlg() { Unregister(); }
+CEncSetupDlg::~CEncSetupDlg() = default;
 
 bool CEncSetupDlg::Run(QWidget* parent, IViewDialogHost& host) {
   CMainFrame* frame = host.Frame();
@@ -147,7 +146,7 @@ void CEncSetupDlg::BuildControls() {
     const int control = radios[i];
     connect(radio, &QRadioButton::clicked, this, [this, control] { OnCommand(control); });
   }
-  m_specifiedEdit = ValueEdit(kSpecifiedEdit, valueFont, winch);
+  m_specifiedEdit = ValueEdit<CEditLong>(kSpecifiedEdit, valueFont, winch);
   auto* specifiedRow = new QHBoxLayout;
   specifiedRow->addWidget(m_specifiedEdit);
   specifiedRow->addWidget(new QLabel(QStringLiteral("rpm"), winch));
@@ -176,7 +175,7 @@ void CEncSetupDlg::BuildControls() {
   // Calibration: the run, the measured length, the new precision.
   auto* calibration = new QGroupBox(this);
   auto* grid = new QGridLayout(calibration);
-  m_lengthEdit = ValueEdit(kLengthEdit, valueFont, calibration);
+  m_lengthEdit = ValueEdit<CEditLong>(kLengthEdit, valueFont, calibration);
   m_runDirection = new QComboBox(calibration);
   m_runDirection->setObjectName(Name(kRunDirection));
   m_runDirection->addItems({QStringLiteral("降下"), QStringLiteral("引上")});
@@ -185,8 +184,12 @@ void CEncSetupDlg::BuildControls() {
   m_runSpeed->addItems({QStringLiteral("高速"), QStringLiteral("低速"), QStringLiteral("微速"),
                         QStringLiteral("計測"), QStringLiteral("指定")});
   m_measure = button(kMeasure, QStringLiteral("①測距開始"));
-  m_measuredEdit = ValueEdit(kMeasuredEdit, valueFont, calibration);
-  m_newPrecisionEdit = ValueEdit(kNewPrecisionEdit, valueFont, calibration);
+  auto* measured = ValueEdit<CEditDbl>(kMeasuredEdit, valueFont, calibration);
+  measured->SetFormat(QStringLiteral("%.1f"));
+  m_measuredEdit = measured;
+  auto* newPrecision = ValueEdit<CEditDbl>(kNewPrecisionEdit, valueFont, calibration);
+  newPrecision->SetFormat(QStringLiteral("%.3f"));
+  m_newPrecisionEdit = newPrecision;
   m_store = button(kStore, QStringLiteral("③保存"));
   m_nominal = new QCheckBox(QStringLiteral("校正"), calibration);
   m_nominal->setObjectName(Name(kNominal));
@@ -232,13 +235,10 @@ void CEncSetupDlg::Open() {
   ShowReadouts();
   if (m_ctl.CalibrationAvailable()) {
     m_liveReady = m_live.Init(2, 2, m_link.prm.sampleCircle, m_link.prm.circleDisplay.colourIndex);
-    m_link.cap.SetNotifyWindow(CQtCommandPoster::TargetOf(this));
-    m_frameRegistered = true;
-    if (!m_link.cap.IsLive()) m_link.cap.StartLiveCapture();
+    m_takeover.TakeFrames(false);
   }
   // Status updates come also without calibration: they keep the state fresh.
-  m_host.SetStatusReceiver(CQtCommandPoster::TargetOf(this));
-  m_registered = true;
+  m_takeover.TakeStatus();
   m_store->setEnabled(m_ctl.CalibrationAvailable());
 }
 
@@ -322,13 +322,13 @@ bool CEncSetupDlg::event(QEvent* event) {
 }
 
 void CEncSetupDlg::OnStatusUpdate() {
-  if (!m_registered) return;
+  if (!m_takeover.HasStatus()) return;
   m_ctl.OnStatusUpdate();
   ShowReadouts();
 }
 
 void CEncSetupDlg::OnCapture() {
-  if (m_converting || !m_frameRegistered || !m_liveReady) return;
+  if (m_converting || !m_takeover.HasFrames() || !m_liveReady) return;
   m_converting = true;
   const std::uint8_t* frame = m_link.cap.LatestFrame();
   if (frame != nullptr) m_live.ConvertFrame(std::span<const std::uint8_t>(frame, CUnitUsbCap::kFrameBytes));
@@ -343,19 +343,8 @@ void CEncSetupDlg::OnClose() {
     return;
   }
   m_closing = true;
-  Unregister();
+  m_takeover.Release();
   done(QDialog::Accepted);
-}
-
-void CEncSetupDlg::Unregister() {
-  if (m_registered && m_host.StatusReceiver() == CQtCommandPoster::TargetOf(this))
-    m_host.SetStatusReceiver(nullptr);
-  m_registered = false;
-  if (m_frameRegistered) {
-    m_link.cap.StopLiveCapture();
-    if (m_link.cap.NotifyWindow() == CQtCommandPoster::TargetOf(this)) m_link.cap.SetNotifyWindow(nullptr);
-    m_frameRegistered = false;
-  }
 }
 
 void CEncSetupDlg::reject() { OnCommand(kClose); }

@@ -8,6 +8,7 @@
 
 #include "imaging/vw_capture.h"
 #include "service/enc_setup_ctl.h"
+#include "service/live_takeover.h"
 #include "service/service_link.h"
 #include "widgets/font_store.h"
 
@@ -64,7 +65,6 @@ class CEncSetupDlg : public QDialog {
   void ShowSpeedSelection();
   void TakeSpecified(bool refused);
   void OnClose();
-  void Unregister();
 
   CEncSetupCtl m_ctl;
   SServiceLink m_link;
@@ -72,8 +72,7 @@ class CEncSetupDlg : public QDialog {
   CFontStore m_fonts;
   CVwCapture m_live;
   bool m_liveReady = false;
-  bool m_registered = false;
-  bool m_frameRegistered = false;
+  CLiveTakeover m_takeover;
   bool m_converting = false;
   bool m_closing = false;
 

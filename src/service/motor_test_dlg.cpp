@@ -13,21 +13,18 @@
 #include "screen/view_dialog_host.h"
 #include "service/dialog_units.h"
 #include "service/edit_values.h"
+#include "widgets/color_text_ctl.h"
+#include "widgets/edit_long.h"
 
 namespace {
 
 QString Name(int control) { return QString::number(control); }
 
+// Black on white, sunken.
 QLabel* Readout(int control, const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new CColorTextCtl(text, parent, Qt::AlignCenter);
   label->setObjectName(Name(control));
   label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  label->setAlignment(Qt::AlignCenter);
-  label->setAutoFillBackground(true);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  palette.setColor(QPalette::WindowText, Qt::black);
-  label->setPalette(palette);
   return label;
 }
 
@@ -53,7 +50,7 @@ CMotorTestDlg::CMotorTestDlg(SServiceLink link, IViewDialogHost& host, QWidget* 
   grid->addWidget(button(kLower, QStringLiteral("降下")), 0, 1);
   m_direction = Readout(kDirection, QStringLiteral("方向"), this);
   grid->addWidget(m_direction, 0, 2);
-  m_speedEdit = new QLineEdit(this);
+  m_speedEdit = new CEditLong(this);
   m_speedEdit->setObjectName(Name(kSpeedEdit));
   m_speedEdit->setAlignment(Qt::AlignRight);
   grid->addWidget(m_speedEdit, 1, 0);

@@ -11,20 +11,26 @@
 #include "service/dialog_units.h"
 #include "service/edit_values.h"
 #include "service/service_message.h"
+#include "widgets/color.h"
+#include "widgets/color_face_button.h"
 #include "widgets/edit_long.h"
 
 namespace {
 
 QString Name(int control) { return QString::number(control); }
 
-// A direction button: flat face, its colour while selected.
-void StyleDirection(QPushButton* button, const char* checkedFace) {
-  button->setCheckable(true);
-  button->setAutoDefault(false);
+// A direction button: set-only, the button face normally, its colour while selected.
+CColorFaceButton* DirectionButton(int control, const QString& text, ColorRef checkedFace, QWidget* parent) {
+  auto* button = new CColorFaceButton(text, parent);
+  button->setObjectName(Name(control));
+  button->SetSetOnly(true);
   button->setFocusPolicy(Qt::TabFocus);
-  button->setStyleSheet(QStringLiteral("QPushButton { border: 2px outset #a0a0a0; padding: 4px 10px; }"
-                                       "QPushButton:checked { border-style: inset; background: %1; }")
-                            .arg(QString::fromLatin1(checkedFace)));
+  const QPalette& palette = parent->palette();
+  button->SetFaceColors(ToColorRef(palette.color(QPalette::Button)), checkedFace);
+  const ColorRef ink = ToColorRef(palette.color(QPalette::ButtonText));
+  button->SetTextColors(ink, ink);
+  button->setMinimumHeight(QFontMetrics(parent->font()).height() + 12);
+  return button;
 }
 
 }  // namespace
@@ -54,10 +60,10 @@ CDepPrecMovDlg::CDepPrecMovDlg(SServiceLink link, QWidget* parent)
   distanceRow->addWidget(new QLabel(QStringLiteral("mm"), this));
   grid->addLayout(distanceRow, 0, 0, 1, 2);
   grid->addWidget(new QLabel(QStringLiteral("( 5 ～ 100 mm )"), this), 1, 0, 1, 2, Qt::AlignCenter);
-  m_raise = button(kRaise, QStringLiteral("引上"));
-  m_lower = button(kLower, QStringLiteral("降下"));
-  StyleDirection(m_raise, "rgb(0, 192, 255)");
-  StyleDirection(m_lower, "rgb(255, 192, 0)");
+  m_raise = DirectionButton(kRaise, QStringLiteral("引上"), MakeColorRef(0, 192, 255), this);
+  m_lower = DirectionButton(kLower, QStringLiteral("降下"), MakeColorRef(255, 192, 0), this);
+  connect(m_raise, &QAbstractButton::clicked, this, [this] { OnCommand(kRaise); });
+  connect(m_lower, &QAbstractButton::clicked, this, [this] { OnCommand(kLower); });
   grid->addWidget(m_raise, 2, 0);
   grid->addWidget(m_lower, 2, 1);
   grid->addWidget(button(kMove, QStringLiteral("移動")), 3, 0);
@@ -77,8 +83,8 @@ bool CDepPrecMovDlg::Run(QWidget* parent, IViewDialogHost& host) {
 
 void CDepPrecMovDlg::ShowDirection() {
   // A pair: exactly one shows as selected.
-  m_raise->setChecked(m_ctl.RaiseSelected());
-  m_lower->setChecked(!m_ctl.RaiseSelected());
+  m_raise->SetCheck(m_ctl.RaiseSelected());
+  m_lower->SetCheck(!m_ctl.RaiseSelected());
 }
 
 void CDepPrecMovDlg::ShowStored() {

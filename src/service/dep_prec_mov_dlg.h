@@ -10,7 +10,7 @@
 
 class IViewDialogHost;
 class QLineEdit;
-class QPushButton;
+class CColorFaceButton;
 
 class CDepPrecMovDlg : public QDialog {
   Q_OBJECT
@@ -35,6 +35,6 @@ class CDepPrecMovDlg : public QDialog {
   CDepPrecMovCtl m_ctl;
   CFontStore m_fonts;
   QLineEdit* m_edit = nullptr;
-  QPushButton* m_raise = nullptr;
-  QPushButton* m_lower = nullptr;
+  CColorFaceButton* m_raise = nullptr;
+  CColorFaceButton* m_lower = nullptr;
 };

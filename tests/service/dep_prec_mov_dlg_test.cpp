@@ -2,6 +2,7 @@
 #include "service/dep_prec_mov_dlg.h"
 
 #include "dialog_fixture.h"
+#include "widgets/color_face_button.h"
 
 namespace {
 
@@ -9,7 +10,7 @@ using D = CDepPrecMovDlg;
 
 class DepPrecMovDlgTest : public DialogFixture {
  protected:
-  bool Selected(QWidget& dialog, int control) { return Child<QPushButton>(dialog, control)->isChecked(); }
+  bool Selected(QWidget& dialog, int control) { return Child<CColorFaceButton>(dialog, control)->GetCheck(); }
 };
 
 TEST_F(DepPrecMovDlgTest, MovesUpAndDownByTheTypedDistance) {
@@ -23,6 +24,9 @@ TEST_F(DepPrecMovDlgTest, MovesUpAndDownByTheTypedDistance) {
   Click(dialog, D::kRaise);
   EXPECT_TRUE(Selected(dialog, D::kRaise));
   EXPECT_FALSE(Selected(dialog, D::kLower));
+  // The selected one shows its own face colour, the other the plain face.
+  EXPECT_EQ(Child<CColorFaceButton>(dialog, D::kRaise)->FaceShown(), QColor(0, 192, 255));
+  EXPECT_EQ(Child<CColorFaceButton>(dialog, D::kLower)->FaceShown(), dialog.palette().color(QPalette::Button));
   Click(dialog, D::kRaise);  // a pair: clicking the selected one keeps it
   EXPECT_TRUE(Selected(dialog, D::kRaise));
   EXPECT_TRUE(Received(0x89).empty());

@@ -48,6 +48,152 @@
     </message>
 </context>
 <context>
+    <name>CDepPrecMovDlg</name>
+    <message>
+        <source>ロッド位置微調整</source>
+        <translation>Precise rod move</translation>
+    </message>
+    <message>
+        <source>移動量</source>
+        <translation>Distance</translation>
+    </message>
+    <message>
+        <source>( 5 ～ 100 mm )</source>
+        <translation>( 5 to 100 mm )</translation>
+    </message>
+    <message>
+        <source>引上</source>
+        <translation>Raise</translation>
+    </message>
+    <message>
+        <source>降下</source>
+        <translation>Lower</translation>
+    </message>
+    <message>
+        <source>移動</source>
+        <translation>Move</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>CEncSetupDlg</name>
+    <message>
+        <source>エンコーダー設定</source>
+        <translation>Encoder setup</translation>
+    </message>
+    <message>
+        <source>高 速</source>
+        <translation>Fast</translation>
+    </message>
+    <message>
+        <source>低 速</source>
+        <translation>Slow</translation>
+    </message>
+    <message>
+        <source>微 速</source>
+        <translation>Fine</translation>
+    </message>
+    <message>
+        <source>計 測</source>
+        <translation>Measuring</translation>
+    </message>
+    <message>
+        <source>指 定</source>
+        <translation>Specified</translation>
+    </message>
+    <message>
+        <source>引 上</source>
+        <translation>Raise</translation>
+    </message>
+    <message>
+        <source>停 止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>降 下</source>
+        <translation>Lower</translation>
+    </message>
+    <message>
+        <source>深度リセット</source>
+        <translation>Reset depth</translation>
+    </message>
+    <message>
+        <source>降下</source>
+        <translation>Lower</translation>
+    </message>
+    <message>
+        <source>引上</source>
+        <translation>Raise</translation>
+    </message>
+    <message>
+        <source>高速</source>
+        <translation>Fast</translation>
+    </message>
+    <message>
+        <source>低速</source>
+        <translation>Slow</translation>
+    </message>
+    <message>
+        <source>微速</source>
+        <translation>Fine</translation>
+    </message>
+    <message>
+        <source>計測</source>
+        <translation>Measuring</translation>
+    </message>
+    <message>
+        <source>指定</source>
+        <translation>Specified</translation>
+    </message>
+    <message>
+        <source>①測距開始</source>
+        <translation>1 Start measuring</translation>
+    </message>
+    <message>
+        <source>③保存</source>
+        <translation>3 Store</translation>
+    </message>
+    <message>
+        <source>校正</source>
+        <translation>Nominal</translation>
+    </message>
+    <message>
+        <source>計測長(mm)</source>
+        <translation>Length (mm)</translation>
+    </message>
+    <message>
+        <source>動作方向</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>動作速度</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>実測計測長(mm)</source>
+        <translation>Measured length (mm)</translation>
+    </message>
+    <message>
+        <source>②適用</source>
+        <translation>2 Apply</translation>
+    </message>
+    <message>
+        <source>実測ENC精度(mm)</source>
+        <translation>Measured encoder step (mm)</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>CExitAppDlg</name>
     <message>
         <source>終了確認</source>
@@ -123,6 +269,33 @@
     <message>
         <source>計測停止(F8)</source>
         <translation>Stop (F8)</translation>
+    </message>
+</context>
+<context>
+    <name>CMotorTestDlg</name>
+    <message>
+        <source>引上</source>
+        <translation>Raise</translation>
+    </message>
+    <message>
+        <source>降下</source>
+        <translation>Lower</translation>
+    </message>
+    <message>
+        <source>方向</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>適用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>駆動</source>
+        <translation>Drive</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
     </message>
 </context>
 <context>

@@ -38,7 +38,7 @@ CColorFaceButton* DirectionButton(int control, const QString& text, ColorRef che
 CDepPrecMovDlg::CDepPrecMovDlg(SServiceLink link, QWidget* parent)
     : QDialog(parent), m_ctl(link.prm, link.link) {
   setObjectName(QStringLiteral("CDepPrecMovDlg"));
-  setWindowTitle(QStringLiteral("ロッド位置微調整"));
+  setWindowTitle(tr("ロッド位置微調整"));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
   setFont(*CFontStore::GetFont(this, 160, QStringLiteral("MS UI Gothic"), false));
 
@@ -51,7 +51,7 @@ CDepPrecMovDlg::CDepPrecMovDlg(SServiceLink link, QWidget* parent)
   };
   auto* grid = new QGridLayout(this);
   auto* distanceRow = new QHBoxLayout;
-  distanceRow->addWidget(new QLabel(QStringLiteral("移動量"), this));
+  distanceRow->addWidget(new QLabel(tr("移動量"), this));
   m_edit = new CEditLong(this);
   m_edit->setObjectName(Name(kDistanceEdit));
   m_edit->setAlignment(Qt::AlignRight);
@@ -59,16 +59,16 @@ CDepPrecMovDlg::CDepPrecMovDlg(SServiceLink link, QWidget* parent)
   distanceRow->addWidget(m_edit);
   distanceRow->addWidget(new QLabel(QStringLiteral("mm"), this));
   grid->addLayout(distanceRow, 0, 0, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("( 5 ～ 100 mm )"), this), 1, 0, 1, 2, Qt::AlignCenter);
-  m_raise = DirectionButton(kRaise, QStringLiteral("引上"), MakeColorRef(0, 192, 255), this);
-  m_lower = DirectionButton(kLower, QStringLiteral("降下"), MakeColorRef(255, 192, 0), this);
+  grid->addWidget(new QLabel(tr("( 5 ～ 100 mm )"), this), 1, 0, 1, 2, Qt::AlignCenter);
+  m_raise = DirectionButton(kRaise, tr("引上"), MakeColorRef(0, 192, 255), this);
+  m_lower = DirectionButton(kLower, tr("降下"), MakeColorRef(255, 192, 0), this);
   connect(m_raise, &QAbstractButton::clicked, this, [this] { OnCommand(kRaise); });
   connect(m_lower, &QAbstractButton::clicked, this, [this] { OnCommand(kLower); });
   grid->addWidget(m_raise, 2, 0);
   grid->addWidget(m_lower, 2, 1);
-  grid->addWidget(button(kMove, QStringLiteral("移動")), 3, 0);
-  grid->addWidget(button(kStop, QStringLiteral("停止")), 3, 1);
-  grid->addWidget(button(kClose, QStringLiteral("閉じる")), 4, 0, 1, 2);
+  grid->addWidget(button(kMove, tr("移動")), 3, 0);
+  grid->addWidget(button(kStop, tr("停止")), 3, 1);
+  grid->addWidget(button(kClose, tr("閉じる")), 4, 0, 1, 2);
   grid->setRowStretch(5, 1);
   resize(sizeHint().expandedTo(DialogUnitsToPixels(font(), 100, 107)));
   ShowStored();

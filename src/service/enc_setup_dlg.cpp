@@ -88,7 +88,7 @@ class CEncSetupDlg::CLiveSquare final : public QWidget {
 CEncSetupDlg::CEncSetupDlg(SServiceLink link, IViewDialogHost& host, QWidget* parent)
     : QDialog(parent), m_ctl(link.prm, link.link), m_link(link), m_host(host), m_takeover(link.cap, host, *this) {
   setObjectName(QStringLiteral("CEncSetupDlg"));
-  setWindowTitle(QStringLiteral("エンコーダー設定"));
+  setWindowTitle(tr("エンコーダー設定"));
   setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
                  ~Qt::WindowContextHelpButtonHint);
   BuildControls();
@@ -137,9 +137,10 @@ void CEncSetupDlg::BuildControls() {
   auto* winchGrid = new QGridLayout(winch);
   m_speedGroup = new QButtonGroup(this);
   const int radios[] = {kHigh, kLow, kFine, kMeasuring, kSpecified};
-  const char* radioTexts[] = {"高 速", "低 速", "微 速", "計 測", "指 定"};
+  const char* radioTexts[] = {QT_TR_NOOP("高 速"), QT_TR_NOOP("低 速"), QT_TR_NOOP("微 速"), QT_TR_NOOP("計 測"),
+                              QT_TR_NOOP("指 定")};
   for (int i = 0; i < CEncSetupCtl::kSpeedCount; ++i) {
-    auto* radio = new QRadioButton(QString::fromUtf8(radioTexts[i]), winch);
+    auto* radio = new QRadioButton(tr(radioTexts[i]), winch);
     radio->setObjectName(Name(radios[i]));
     m_speedGroup->addButton(radio, i);
     winchGrid->addWidget(radio, i, 0);
@@ -152,11 +153,11 @@ void CEncSetupDlg::BuildControls() {
   specifiedRow->addWidget(new QLabel(QStringLiteral("rpm"), winch));
   winchGrid->addLayout(specifiedRow, 4, 1);
   auto* moves = new QVBoxLayout;
-  moves->addWidget(button(kRaise, QStringLiteral("引 上")));
-  moves->addWidget(button(kStop, QStringLiteral("停 止")));
-  moves->addWidget(button(kLower, QStringLiteral("降 下")));
+  moves->addWidget(button(kRaise, tr("引 上")));
+  moves->addWidget(button(kStop, tr("停 止")));
+  moves->addWidget(button(kLower, tr("降 下")));
   moves->addSpacing(8);
-  moves->addWidget(button(kDepthReset, QStringLiteral("深度リセット")));
+  moves->addWidget(button(kDepthReset, tr("深度リセット")));
   winchGrid->addLayout(moves, 0, 2, 4, 1);
   right->addWidget(winch);
 
@@ -178,33 +179,33 @@ void CEncSetupDlg::BuildControls() {
   m_lengthEdit = ValueEdit<CEditLong>(kLengthEdit, valueFont, calibration);
   m_runDirection = new QComboBox(calibration);
   m_runDirection->setObjectName(Name(kRunDirection));
-  m_runDirection->addItems({QStringLiteral("降下"), QStringLiteral("引上")});
+  m_runDirection->addItems({tr("降下"), tr("引上")});
   m_runSpeed = new QComboBox(calibration);
   m_runSpeed->setObjectName(Name(kRunSpeed));
-  m_runSpeed->addItems({QStringLiteral("高速"), QStringLiteral("低速"), QStringLiteral("微速"),
-                        QStringLiteral("計測"), QStringLiteral("指定")});
-  m_measure = button(kMeasure, QStringLiteral("①測距開始"));
+  m_runSpeed->addItems({tr("高速"), tr("低速"), tr("微速"),
+                        tr("計測"), tr("指定")});
+  m_measure = button(kMeasure, tr("①測距開始"));
   auto* measured = ValueEdit<CEditDbl>(kMeasuredEdit, valueFont, calibration);
   measured->SetFormat(QStringLiteral("%.1f"));
   m_measuredEdit = measured;
   auto* newPrecision = ValueEdit<CEditDbl>(kNewPrecisionEdit, valueFont, calibration);
   newPrecision->SetFormat(QStringLiteral("%.3f"));
   m_newPrecisionEdit = newPrecision;
-  m_store = button(kStore, QStringLiteral("③保存"));
-  m_nominal = new QCheckBox(QStringLiteral("校正"), calibration);
+  m_store = button(kStore, tr("③保存"));
+  m_nominal = new QCheckBox(tr("校正"), calibration);
   m_nominal->setObjectName(Name(kNominal));
-  grid->addWidget(new QLabel(QStringLiteral("計測長(mm)"), calibration), 0, 0);
+  grid->addWidget(new QLabel(tr("計測長(mm)"), calibration), 0, 0);
   grid->addWidget(m_lengthEdit, 0, 1);
   grid->addWidget(m_nominal, 0, 2);
-  grid->addWidget(new QLabel(QStringLiteral("動作方向"), calibration), 1, 0);
+  grid->addWidget(new QLabel(tr("動作方向"), calibration), 1, 0);
   grid->addWidget(m_runDirection, 1, 1);
-  grid->addWidget(new QLabel(QStringLiteral("動作速度"), calibration), 2, 0);
+  grid->addWidget(new QLabel(tr("動作速度"), calibration), 2, 0);
   grid->addWidget(m_runSpeed, 2, 1);
   grid->addWidget(m_measure, 2, 2);
-  grid->addWidget(new QLabel(QStringLiteral("実測計測長(mm)"), calibration), 3, 0);
+  grid->addWidget(new QLabel(tr("実測計測長(mm)"), calibration), 3, 0);
   grid->addWidget(m_measuredEdit, 3, 1);
-  grid->addWidget(button(kApply, QStringLiteral("②適用")), 3, 2);
-  grid->addWidget(new QLabel(QStringLiteral("実測ENC精度(mm)"), calibration), 4, 0);
+  grid->addWidget(button(kApply, tr("②適用")), 3, 2);
+  grid->addWidget(new QLabel(tr("実測ENC精度(mm)"), calibration), 4, 0);
   grid->addWidget(m_newPrecisionEdit, 4, 1);
   grid->addWidget(m_store, 4, 2);
   right->addWidget(calibration);
@@ -212,7 +213,7 @@ void CEncSetupDlg::BuildControls() {
 
   auto* closeRow = new QHBoxLayout;
   closeRow->addStretch();
-  closeRow->addWidget(button(kClose, QStringLiteral("閉じる")));
+  closeRow->addWidget(button(kClose, tr("閉じる")));
   right->addLayout(closeRow);
 }
 

@@ -48,6 +48,13 @@
     </message>
 </context>
 <context>
+    <name>CDepPrecMovCtl</name>
+    <message>
+        <source>不正な値です</source>
+        <translation>Invalid value</translation>
+    </message>
+</context>
+<context>
     <name>CDepPrecMovDlg</name>
     <message>
         <source>ロッド位置微調整</source>
@@ -80,6 +87,29 @@
     <message>
         <source>閉じる</source>
         <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>CEncSetupCtl</name>
+    <message>
+        <source>不正な実測計測長</source>
+        <translation>Invalid measured length</translation>
+    </message>
+    <message>
+        <source>不正な実測ENC精度</source>
+        <translation>Invalid measured encoder step</translation>
+    </message>
+    <message>
+        <source>較正値を計算できません。</source>
+        <translation>The calibration value cannot be computed.</translation>
+    </message>
+    <message>
+        <source>①測距開始</source>
+        <translation>1 Start measuring</translation>
+    </message>
+    <message>
+        <source>測距中断</source>
+        <translation>Stop measuring</translation>
     </message>
 </context>
 <context>
@@ -272,6 +302,25 @@
     </message>
 </context>
 <context>
+    <name>CMotorTestCtl</name>
+    <message>
+        <source>降下</source>
+        <translation>Lower</translation>
+    </message>
+    <message>
+        <source>引上</source>
+        <translation>Raise</translation>
+    </message>
+    <message>
+        <source>作動</source>
+        <translation>Running</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stopped</translation>
+    </message>
+</context>
+<context>
     <name>CMotorTestDlg</name>
     <message>
         <source>引上</source>
@@ -296,6 +345,146 @@
     <message>
         <source>停止</source>
         <translation>Stop</translation>
+    </message>
+</context>
+<context>
+    <name>CMsrRun</name>
+    <message>
+        <source>エンコーダーの1パルス長 %d µm では記録間隔 %d µm の記録ができません。
+エンコーダー設定を確認してください。</source>
+        <translation>An encoder pulse of %d µm cannot record lines every %d µm.
+Please check the encoder setup.</translation>
+    </message>
+    <message>
+        <source>展開画像の保存を開始できません</source>
+        <translation>Cannot start saving the developed image</translation>
+    </message>
+    <message>
+        <source>途中で終わった計測 %1 の展開画像を作成しました</source>
+        <translation>Made the developed image of the interrupted run %1</translation>
+    </message>
+    <message>
+        <source>途中で終わった計測 %1 の展開画像を作成できません: </source>
+        <translation>Cannot make the developed image of the interrupted run %1: </translation>
+    </message>
+    <message>
+        <source>記録できなかったライン: %d
+</source>
+        <translation>Lines not recorded: %d
+</translation>
+    </message>
+    <message>
+        <source>記録ファイル: </source>
+        <translation>Record file: </translation>
+    </message>
+    <message>
+        <source>展開画像: </source>
+        <translation>Developed image: </translation>
+    </message>
+    <message>
+        <source>記録ファイル作成失敗</source>
+        <translation>Cannot create the record file</translation>
+    </message>
+    <message>
+        <source>計測開始失敗</source>
+        <translation>The run did not start</translation>
+    </message>
+    <message>
+        <source>ウインチ停止命令を送れませんでした。ウインチを確認してください。</source>
+        <translation>The winch stop command could not be sent. Please check the winch.</translation>
+    </message>
+</context>
+<context>
+    <name>CMsrRunControl</name>
+    <message>
+        <source>「記録ファイル保存先」を設定に保存できませんでした。</source>
+        <translation>The “record folder” could not be stored in the settings.</translation>
+    </message>
+    <message>
+        <source>展開画像を保存しています…</source>
+        <translation>Saving the developed image…</translation>
+    </message>
+</context>
+<context>
+    <name>CMsrSetup</name>
+    <message>
+        <source>「 業務名 」が長過ぎます</source>
+        <translation>“ Job ” is too long</translation>
+    </message>
+    <message>
+        <source>「 孔番 」が長過ぎます</source>
+        <translation>“ Hole no. ” is too long</translation>
+    </message>
+    <message>
+        <source>「 計測者 」が長過ぎます</source>
+        <translation>“ Operator ” is too long</translation>
+    </message>
+    <message>
+        <source>「 孔径 」が不正です</source>
+        <translation>“ Hole diameter ” is invalid</translation>
+    </message>
+    <message>
+        <source>保存先フォルダーを選択して下さい</source>
+        <translation>Please choose the record folder</translation>
+    </message>
+    <message>
+        <source>保存先として無効なドライブです。</source>
+        <translation>This drive cannot hold the record folder.</translation>
+    </message>
+    <message>
+        <source>「 業務名 」に記録できない文字があります</source>
+        <translation>“ Job ” has characters that cannot be recorded</translation>
+    </message>
+    <message>
+        <source>「 孔番 」に記録できない文字があります</source>
+        <translation>“ Hole no. ” has characters that cannot be recorded</translation>
+    </message>
+    <message>
+        <source>「 計測者 」に記録できない文字があります</source>
+        <translation>“ Operator ” has characters that cannot be recorded</translation>
+    </message>
+</context>
+<context>
+    <name>CMsrSetupDlg</name>
+    <message>
+        <source>計測設定</source>
+        <translation>Run setup</translation>
+    </message>
+    <message>
+        <source>記録ファイル保存先</source>
+        <translation>Record folder</translation>
+    </message>
+    <message>
+        <source>保存先選択(F3)</source>
+        <translation>Choose folder (F3)</translation>
+    </message>
+    <message>
+        <source>業務名(F6)</source>
+        <translation>Job (F6)</translation>
+    </message>
+    <message>
+        <source>孔番</source>
+        <translation>Hole no.</translation>
+    </message>
+    <message>
+        <source>計測者</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>孔径(mm)</source>
+        <translation>Hole diameter (mm)</translation>
+    </message>
+    <message>
+        <source>スキャン設定(F2)</source>
+        <translation>Scan setup (F2)</translation>
+    </message>
+    <message>
+        <source>計測画面へ(F8)</source>
+        <translation>To the run screen (F8)</translation>
+    </message>
+    <message>
+        <source>キャンセル(Esc)</source>
+        <translation>Cancel (Esc)</translation>
     </message>
 </context>
 <context>

@@ -53,10 +53,10 @@ bool CMsrRun::EncoderStepUsable(int encoderStepUm, int lineStepUm) {
 
 std::string CMsrRun::EncoderStepMessage(int encoderStepUm, int lineStepUm) {
   char text[256];
-  std::snprintf(text, sizeof text,
-                "エンコーダーの1パルス長 %d µm では記録間隔 %d µm の記録ができません。\n"
-                "エンコーダー設定を確認してください。",
-                encoderStepUm, lineStepUm);
+  const std::string format = UiText("CMsrRun",
+                                    "エンコーダーの1パルス長 %d µm では記録間隔 %d µm の記録ができません。\n"
+                                    "エンコーダー設定を確認してください。");
+  std::snprintf(text, sizeof text, format.c_str(), encoderStepUm, lineStepUm);
   return text;
 }
 
@@ -284,7 +284,7 @@ void CMsrRun::RestoreStatusFields() {
 void CMsrRun::RunFailed(const char* message) {
   m_phase = kIdle;
   m_dev.cap.StartLiveCapture();
-  if (m_screen != nullptr) m_screen->ShowMessage(message);
+  if (m_screen != nullptr) m_screen->ShowMessage(UiText("CMsrRun", message));
   m_record = true;  // so that the cancel restores the recording look
   Cancel();
 }
@@ -510,7 +510,7 @@ void CMsrRun::Finish() {
       m_look.exportPercent = 0;
       if (m_screen != nullptr) m_screen->ShowRunLook(m_look);
     } else {
-      m_exportFailure = "展開画像の保存を開始できません";
+      m_exportFailure = UiText("CMsrRun", "展開画像の保存を開始できません");
     }
   }
   // Told at the next view update, never from inside a device or suspend event.
@@ -560,9 +560,10 @@ void CMsrRun::PollExport() {
         m_exportFailure = failure;
       } else if (m_screen != nullptr) {
         const std::string name = m_recovering.substr(m_recovering.find_last_of('/') + 1);
-        m_screen->ShowNotice(failure.empty()
-                                 ? "途中で終わった計測 " + name + " の展開画像を作成しました"
-                                 : "途中で終わった計測 " + name + " の展開画像を作成できません: " + failure);
+        m_screen->ShowNotice(
+            failure.empty()
+                ? WithArg(UiText("CMsrRun", "途中で終わった計測 %1 の展開画像を作成しました"), name)
+                : WithArg(UiText("CMsrRun", "途中で終わった計測 %1 の展開画像を作成できません: "), name) + failure);
       }
       m_recovering.clear();
     } else {
@@ -572,7 +573,7 @@ void CMsrRun::PollExport() {
   }
   if (m_stopMessagePending) {
     m_stopMessagePending = false;
-    if (m_screen != nullptr) m_screen->ShowMessage(kMsgStopUndelivered);
+    if (m_screen != nullptr) m_screen->ShowMessage(UiText("CMsrRun", kMsgStopUndelivered));
   }
   if (m_exportRunning || m_phase != kIdle) return;
   if (m_reportPending) ReportFailures();
@@ -587,14 +588,14 @@ void CMsrRun::PollExport() {
 void CMsrRun::ReportFailures() {
   m_reportPending = false;
   std::string text;
-  if (m_streamFailed) text += std::string(kMsgStreamFailed) + "\n";
+  if (m_streamFailed) text += UiText("CMsrRun", kMsgStreamFailed) + "\n";
   if (m_lostRecords > 0) {
     char line[160];
-    std::snprintf(line, sizeof line, "記録できなかったライン: %d\n", m_lostRecords);
+    std::snprintf(line, sizeof line, UiText("CMsrRun", "記録できなかったライン: %d\n").c_str(), m_lostRecords);
     text += line;
   }
-  if (!m_writeFailure.empty()) text += "記録ファイル: " + m_writeFailure + "\n";
-  if (!m_exportFailure.empty()) text += "展開画像: " + m_exportFailure + "\n";
+  if (!m_writeFailure.empty()) text += UiText("CMsrRun", "記録ファイル: ") + m_writeFailure + "\n";
+  if (!m_exportFailure.empty()) text += UiText("CMsrRun", "展開画像: ") + m_exportFailure + "\n";
   m_streamFailed = false;
   m_writeFailure.clear();
   m_exportFailure.clear();

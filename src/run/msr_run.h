@@ -24,9 +24,10 @@
 
 #include "device/command_blocks.h"
 #include "device/link_scheduler.h"
-#include "run/msr_run_screen.h"
+#include "platform/ui_text.h"
 #include "record/vorl_header.h"
 #include "record/vorl_writer.h"
+#include "run/msr_run_screen.h"
 
 class CLinkState;
 class CUnitUsbCap;
@@ -59,12 +60,14 @@ class CMsrRun {
   static constexpr std::uint64_t kFinishGiveUpMs = 1000;
   static constexpr double kDefaultHoleDiameterMm = 40.0;
 
-  static constexpr const char* kMsgFileFailed = "記録ファイル作成失敗";
-  static constexpr const char* kMsgStreamFailed = "計測開始失敗";
+  // Shown through UiText("CMsrRun", ...).
+  static constexpr const char* kMsgFileFailed = KARVO_UI_TEXT_NOOP("CMsrRun", "記録ファイル作成失敗");
+  static constexpr const char* kMsgStreamFailed = KARVO_UI_TEXT_NOOP("CMsrRun", "計測開始失敗");
   static constexpr const char* kMsgStopUndelivered =
-      "ウインチ停止命令を送れませんでした。ウインチを確認してください。";
-  static constexpr const char* kArmStartText = "計測開始(F8)";
-  static constexpr const char* kArmStopText = "計測停止(F8)";
+      KARVO_UI_TEXT_NOOP("CMsrRun", "ウインチ停止命令を送れませんでした。ウインチを確認してください。");
+  // The look's state, not its text: the view shows its own translated button text.
+  static constexpr const char* kArmStartText = KARVO_UI_TEXT_NOOP("CKarvoView", "計測開始(F8)");
+  static constexpr const char* kArmStopText = KARVO_UI_TEXT_NOOP("CKarvoView", "計測停止(F8)");
 
   // `params` is the view's measurement parameter block (request 0x82);
   // `screen` may be set later; `exporter` may be null (no JPEG).

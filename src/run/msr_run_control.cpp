@@ -4,12 +4,13 @@
 #include <QProgressDialog>
 #include <QThread>
 
-#include "platform/command_ids.h"
 #include "app/karvo_doc.h"
 #include "app/posted_command.h"
 #include "imaging/dev_img_jpeg_export.h"
 #include "imaging/vw_proj_img.h"
+#include "platform/command_ids.h"
 #include "platform/drives.h"
+#include "platform/ui_text.h"
 #include "record/folder_dialogs_qt.h"
 #include "run/msr_setup_dlg.h"
 #include "run/run_recovery.h"
@@ -76,7 +77,7 @@ bool CMsrRunControl::MeasurementSetup(QWidget* parent) {
   if (!CMsrSetupDlg::Run(parent, setup, dialogs, *m_drives, scanEnabled, m_scanSetup)) return false;
   m_run.ConfirmSetup(setup.Header());
   if (setup.FolderChanged(m_doc.SaveFolder()) && !m_doc.WriteSaveFolder(setup.Folder()))
-    dialogs.ShowInfo("「記録ファイル保存先」を設定に保存できませんでした。");
+    dialogs.ShowInfo(UiText("CMsrRunControl", "「記録ファイル保存先」を設定に保存できませんでした。"));
   m_run.SetSaveFolder(setup.Folder());
   m_run.SendParameters();
   return true;
@@ -86,7 +87,8 @@ void CMsrRunControl::StopForExit() {
   m_run.StopForExit(false);
   if (!m_run.ExportBusy()) return;
   // The JPEG of the last run is made to the end, with its progress in sight.
-  QProgressDialog progress(QStringLiteral("展開画像を保存しています…"), QString(), 0, 100, m_view);
+  const QString saving = QString::fromStdString(UiText("CMsrRunControl", "展開画像を保存しています…"));
+  QProgressDialog progress(saving, QString(), 0, 100, m_view);
   progress.setWindowTitle(QStringLiteral("info"));
   progress.setMinimumDuration(0);
   progress.setWindowModality(Qt::ApplicationModal);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/ui_text.h"
+
 struct SMsrRunLook {
   enum class Phase { Idle, Armed, Running, Stopping };
   enum class Speed { Low, Measure };
@@ -27,7 +29,7 @@ struct SMsrRunLook {
   int measureDriveSpeed = 170;   // drive speed of the 計測 button
   bool setupEnabled = true;
   bool depthButtonsVisible = true;
-  std::string armText = "計測開始(F8)";
+  std::string armText = KARVO_UI_TEXT_NOOP("CKarvoView", "計測開始(F8)");  // the view shows its own tr()
   bool armEnabled = true;
   bool viewRunEnabled = true;    // "展開画像表示 (F3)"
   std::string fileLabel;         // control 1034

@@ -24,7 +24,7 @@ bool CMsrSetup::ChooseFolder(IFolderDialogs& dialogs, const IDriveProbe& drives)
       m_folder = WithTrailingSlash(*picked);
       return true;
     }
-    dialogs.ShowInfo(kMsgInvalidDrive);
+    dialogs.ShowInfo(UiText("CMsrSetup", kMsgInvalidDrive));
     start = *picked;
   }
 }

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/ui_text.h"
 #include "record/vorl_header.h"
 
 class IFolderDialogs;
@@ -19,16 +20,19 @@ class CMsrSetup {
   static constexpr int kDiameterMin = 35;
   static constexpr int kDiameterMax = 10000;
 
-  static constexpr const char* kMsgJobTooLong = "「 業務名 」が長過ぎます";
-  static constexpr const char* kMsgHoleTooLong = "「 孔番 」が長過ぎます";
-  static constexpr const char* kMsgOperatorTooLong = "「 計測者 」が長過ぎます";
-  static constexpr const char* kMsgDiameter = "「 孔径 」が不正です";
-  static constexpr const char* kMsgNoFolder = "保存先フォルダーを選択して下さい";
-  static constexpr const char* kMsgInvalidDrive = "保存先として無効なドライブです。";
+  static constexpr const char* kMsgJobTooLong = KARVO_UI_TEXT_NOOP("CMsrSetup", "「 業務名 」が長過ぎます");
+  static constexpr const char* kMsgHoleTooLong = KARVO_UI_TEXT_NOOP("CMsrSetup", "「 孔番 」が長過ぎます");
+  static constexpr const char* kMsgOperatorTooLong = KARVO_UI_TEXT_NOOP("CMsrSetup", "「 計測者 」が長過ぎます");
+  static constexpr const char* kMsgDiameter = KARVO_UI_TEXT_NOOP("CMsrSetup", "「 孔径 」が不正です");
+  static constexpr const char* kMsgNoFolder = KARVO_UI_TEXT_NOOP("CMsrSetup", "保存先フォルダーを選択して下さい");
+  static constexpr const char* kMsgInvalidDrive = KARVO_UI_TEXT_NOOP("CMsrSetup", "保存先として無効なドライブです。");
   // A text the record file's code page cannot hold is refused, never altered.
-  static constexpr const char* kMsgJobChars = "「 業務名 」に記録できない文字があります";
-  static constexpr const char* kMsgHoleChars = "「 孔番 」に記録できない文字があります";
-  static constexpr const char* kMsgOperatorChars = "「 計測者 」に記録できない文字があります";
+  static constexpr const char* kMsgJobChars =
+      KARVO_UI_TEXT_NOOP("CMsrSetup", "「 業務名 」に記録できない文字があります");
+  static constexpr const char* kMsgHoleChars =
+      KARVO_UI_TEXT_NOOP("CMsrSetup", "「 孔番 」に記録できない文字があります");
+  static constexpr const char* kMsgOperatorChars =
+      KARVO_UI_TEXT_NOOP("CMsrSetup", "「 計測者 」に記録できない文字があります");
 
   // `header`: the next run's header; `documentFolder`: the stored save folder,
   // dropped when it no longer exists.

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <ctime>
 
+#include "platform/ui_text.h"
 #include "record/folder_dialogs.h"
 
 namespace {
@@ -34,18 +35,18 @@ std::tm Today() {
 CMsrSetupDlg::CMsrSetupDlg(QWidget* parent, CMsrSetup& setup, IFolderDialogs& dialogs,
                            const IDriveProbe& drives, bool scanEnabled, std::function<void()> scanSetup)
     : QDialog(parent), m_setup(setup), m_dialogs(dialogs), m_drives(drives), m_scanSetup(std::move(scanSetup)) {
-  setWindowTitle(QStringLiteral("計測設定"));
+  setWindowTitle(tr("計測設定"));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
   auto* layout = new QVBoxLayout(this);
 
-  auto* group = new QGroupBox(QStringLiteral("記録ファイル保存先"), this);
+  auto* group = new QGroupBox(tr("記録ファイル保存先"), this);
   auto* folderRow = new QHBoxLayout(group);
   m_folder = new QLabel(group);
   m_folder->setObjectName(QStringLiteral("1044"));
   m_folder->setMinimumWidth(360);
   m_folder->setFrameShape(QFrame::Panel);
   m_folder->setFrameShadow(QFrame::Sunken);
-  auto* choose = new QPushButton(QStringLiteral("保存先選択(F3)"), group);
+  auto* choose = new QPushButton(tr("保存先選択(F3)"), group);
   choose->setObjectName(QStringLiteral("1012"));
   choose->setAutoDefault(false);
   folderRow->addWidget(m_folder, 1);
@@ -58,25 +59,25 @@ CMsrSetupDlg::CMsrSetupDlg(QWidget* parent, CMsrSetup& setup, IFolderDialogs& di
   m_operator = Edit(this, "1009", m_setup.OperatorName());
   m_diameter = Edit(this, "1008", std::to_string(m_setup.HoleDiameter()));
   m_diameter->setValidator(new QIntValidator(0, CMsrSetup::kDiameterMax, m_diameter));
-  grid->addWidget(new QLabel(QStringLiteral("業務名(F6)"), this), 0, 0);
+  grid->addWidget(new QLabel(tr("業務名(F6)"), this), 0, 0);
   grid->addWidget(m_job, 0, 1);
-  grid->addWidget(new QLabel(QStringLiteral("孔番"), this), 1, 0);
+  grid->addWidget(new QLabel(tr("孔番"), this), 1, 0);
   grid->addWidget(m_hole, 1, 1);
-  grid->addWidget(new QLabel(QStringLiteral("計測者"), this), 2, 0);
+  grid->addWidget(new QLabel(tr("計測者"), this), 2, 0);
   grid->addWidget(m_operator, 2, 1);
-  grid->addWidget(new QLabel(QStringLiteral("孔径(mm)"), this), 3, 0);
+  grid->addWidget(new QLabel(tr("孔径(mm)"), this), 3, 0);
   grid->addWidget(m_diameter, 3, 1);
   layout->addLayout(grid);
 
   auto* buttons = new QHBoxLayout;
-  m_scan = new QPushButton(QStringLiteral("スキャン設定(F2)"), this);
+  m_scan = new QPushButton(tr("スキャン設定(F2)"), this);
   m_scan->setObjectName(QStringLiteral("1011"));
   m_scan->setAutoDefault(false);
   m_scan->setEnabled(scanEnabled && m_scanSetup);
-  auto* ok = new QPushButton(QStringLiteral("計測画面へ(F8)"), this);
+  auto* ok = new QPushButton(tr("計測画面へ(F8)"), this);
   ok->setObjectName(QStringLiteral("1"));
   ok->setAutoDefault(false);
-  auto* cancel = new QPushButton(QStringLiteral("キャンセル(Esc)"), this);
+  auto* cancel = new QPushButton(tr("キャンセル(Esc)"), this);
   cancel->setObjectName(QStringLiteral("2"));
   cancel->setAutoDefault(false);
   buttons->addWidget(m_scan);
@@ -117,7 +118,7 @@ void CMsrSetupDlg::accept() {
       m_setup.Accept(m_job->text().toStdString(), m_hole->text().toStdString(),
                      m_operator->text().toStdString(), m_diameter->text().toStdString(), Today());
   if (!message.empty()) {
-    m_dialogs.ShowInfo(message);
+    m_dialogs.ShowInfo(UiText("CMsrSetup", message));
     return;
   }
   QDialog::accept();

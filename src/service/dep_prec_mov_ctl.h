@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "device/command_blocks.h"
+#include "platform/ui_text.h"
 
 class CUnitUsbPrm;
 class CLinkState;
@@ -13,7 +14,7 @@ class CLinkState;
 class CDepPrecMovCtl {
  public:
   static constexpr std::int32_t kMinMm = 5, kMaxMm = 100;
-  static constexpr const char* kInvalidText = "不正な値です";
+  static constexpr const char* kInvalidText = KARVO_UI_TEXT_NOOP("CDepPrecMovCtl", "不正な値です");
 
   CDepPrecMovCtl(CUnitUsbPrm& prm, const CLinkState& link);
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/ui_text.h"
 #include "screen/view_dialog_host.h"
 #include "service/dialog_units.h"
 #include "service/edit_values.h"
@@ -103,7 +104,7 @@ void CDepPrecMovDlg::OnCommand(int command) {
     case kLower: m_ctl.SelectLower(); ShowDirection(); break;
     case kMove:
       if (!m_ctl.Move(ReadLongEdit(*m_edit, CDepPrecMovCtl::kMinMm, CDepPrecMovCtl::kMaxMm))) {
-        ShowServiceMessage(this, QString::fromUtf8(CDepPrecMovCtl::kInvalidText));
+        ShowServiceMessage(this, QString::fromStdString(UiText("CDepPrecMovCtl", CDepPrecMovCtl::kInvalidText)));
         ShowStored();
       }
       break;

@@ -4,6 +4,7 @@
 
 #include "device/link_state.h"
 #include "device/unit_usb_prm.h"
+#include "platform/ui_text.h"
 #include "service/enc_calibration.h"
 #include "service/service_commands.h"
 
@@ -11,9 +12,12 @@ using namespace enc_calibration;
 
 const char* CEncSetupCtl::MessageText(EMessage message) {
   switch (message) {
-    case EMessage::InvalidMeasuredLength: return "不正な実測計測長";
-    case EMessage::InvalidPrecision: return "不正な実測ENC精度";
-    case EMessage::CannotCompute: return "較正値を計算できません。";
+    case EMessage::InvalidMeasuredLength:
+      return KARVO_UI_TEXT_NOOP("CEncSetupCtl", "不正な実測計測長");
+    case EMessage::InvalidPrecision:
+      return KARVO_UI_TEXT_NOOP("CEncSetupCtl", "不正な実測ENC精度");
+    case EMessage::CannotCompute:
+      return KARVO_UI_TEXT_NOOP("CEncSetupCtl", "較正値を計算できません。");
     case EMessage::None: break;
   }
   return "";
@@ -160,7 +164,8 @@ void CEncSetupCtl::SetRunSpeed(int comboIndex) {
 }
 
 const char* CEncSetupCtl::MeasureButtonText() const {
-  return m_measure == EMeasure::Idle ? "①測距開始" : "測距中断";
+  return m_measure == EMeasure::Idle ? KARVO_UI_TEXT_NOOP("CEncSetupCtl", "①測距開始")
+                                     : KARVO_UI_TEXT_NOOP("CEncSetupCtl", "測距中断");
 }
 
 std::int32_t CEncSetupCtl::AssumedPrecision() const {

@@ -22,6 +22,7 @@
 #include "device/unit_usb_cap.h"
 #include "device/unit_usb_prm.h"
 #include "platform/command_ids.h"
+#include "platform/ui_text.h"
 #include "screen/view_dialog_host.h"
 #include "service/dialog_units.h"
 #include "service/edit_values.h"
@@ -251,7 +252,7 @@ void CEncSetupDlg::ShowReadouts() {
     const QString value = QString::fromStdString(*text);
     if (label->text() != value) label->setText(value);
   }
-  const QString measure = QString::fromUtf8(m_ctl.MeasureButtonText());
+  const QString measure = QString::fromStdString(UiText("CEncSetupCtl", m_ctl.MeasureButtonText()));
   if (m_measure->text() != measure) m_measure->setText(measure);
 }
 
@@ -309,7 +310,7 @@ void CEncSetupDlg::OnCommand(int command) {
   ShowSpeedSelection();
   ShowReadouts();
   if (message != CEncSetupCtl::EMessage::None)
-    ShowServiceMessage(this, QString::fromUtf8(CEncSetupCtl::MessageText(message)));
+    ShowServiceMessage(this, QString::fromStdString(UiText("CEncSetupCtl", CEncSetupCtl::MessageText(message))));
 }
 
 bool CEncSetupDlg::event(QEvent* event) {

@@ -7,6 +7,7 @@
 #include "device/link_state.h"
 #include "device/status_record.h"
 #include "device/unit_usb_prm.h"
+#include "platform/ui_text.h"
 #include "service/service_commands.h"
 
 CMotorTestCtl::CMotorTestCtl(CUnitUsbPrm& prm, const CLinkState& link) : m_prm(prm), m_link(link) {}
@@ -51,8 +52,12 @@ std::uint16_t CMotorTestCtl::SpeedSetting() const {
   return byte_order::LoadHost16(&m_current[28 - kFirstByte]);
 }
 
-std::string CMotorTestCtl::DirectionText() const { return Lowering() ? "降下" : "引上"; }
-std::string CMotorTestCtl::DriveText() const { return Running() ? "作動" : "停止"; }
+std::string CMotorTestCtl::DirectionText() const {
+  return Lowering() ? KARVO_UI_TEXT_NOOP("CMotorTestCtl", "降下") : KARVO_UI_TEXT_NOOP("CMotorTestCtl", "引上");
+}
+std::string CMotorTestCtl::DriveText() const {
+  return Running() ? KARVO_UI_TEXT_NOOP("CMotorTestCtl", "作動") : KARVO_UI_TEXT_NOOP("CMotorTestCtl", "停止");
+}
 
 std::string CMotorTestCtl::MotorText() const {
   char text[24];

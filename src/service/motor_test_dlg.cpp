@@ -8,8 +8,9 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "platform/command_ids.h"
 #include "app/posted_command.h"
+#include "platform/command_ids.h"
+#include "platform/ui_text.h"
 #include "screen/view_dialog_host.h"
 #include "service/dialog_units.h"
 #include "service/edit_values.h"
@@ -85,15 +86,15 @@ QWidget* CMotorTestDlg::Create(QWidget* parent, IViewDialogHost& host) {
 }
 
 void CMotorTestDlg::ShowAll() {
-  m_direction->setText(QString::fromStdString(m_ctl.DirectionText()));
-  m_driveState->setText(QString::fromStdString(m_ctl.DriveText()));
+  m_direction->setText(QString::fromStdString(UiText("CMotorTestCtl", m_ctl.DirectionText())));
+  m_driveState->setText(QString::fromStdString(UiText("CMotorTestCtl", m_ctl.DriveText())));
   m_motor->setText(QString::fromStdString(m_ctl.MotorText()));
 }
 
 void CMotorTestDlg::OnTimer() {
   const CMotorTestCtl::SChanges changes = m_ctl.Tick(m_host.UnitInitialised());
-  if (changes.direction) m_direction->setText(QString::fromStdString(m_ctl.DirectionText()));
-  if (changes.drive) m_driveState->setText(QString::fromStdString(m_ctl.DriveText()));
+  if (changes.direction) m_direction->setText(QString::fromStdString(UiText("CMotorTestCtl", m_ctl.DirectionText())));
+  if (changes.drive) m_driveState->setText(QString::fromStdString(UiText("CMotorTestCtl", m_ctl.DriveText())));
   if (changes.motor) m_motor->setText(QString::fromStdString(m_ctl.MotorText()));
 }
 

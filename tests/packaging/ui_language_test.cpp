@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -15,8 +16,13 @@
 
 #include "app/display_check.h"
 #include "app/exit_app_dlg.h"
+#include "platform/drives.h"
 #include "platform/ui_text.h"
+#include "record/folder_dialogs.h"
 #include "record/record_folder.h"
+#include "record/vorl_header.h"
+#include "run/msr_setup.h"
+#include "run/msr_setup_dlg.h"
 
 namespace {
 
@@ -107,6 +113,29 @@ TEST_F(UiLanguageTest, EnglishReachesDialogsAndCoreMessagesButNotNames) {
   Install(QStringLiteral("ja"));
   EXPECT_TRUE(ExitDialogTexts().contains(QString::fromUtf8("終了確認")));
   EXPECT_EQ(CheckDisplay(DisplayMetrics{1280, 720, 96}, modes, 0).text.rfind("ディスプレイの表示サイズ", 0), 0u);
+}
+
+// The run's setup dialog: its own texts and the refusal its core check sends.
+TEST_F(UiLanguageTest, EnglishReachesTheRunSetupAndItsCoreMessage) {
+  class CInfos final : public IFolderDialogs {
+   public:
+    void ShowInfo(const std::string& text) override { infos.push_back(text); }
+    bool AskYesNo(const std::string&) override { return false; }
+    std::optional<std::string> PickFolder(const std::string&) override { return std::nullopt; }
+    std::vector<std::string> infos;
+  } dialogs;
+  class CFixed final : public IDriveProbe {
+   public:
+    DriveType TypeOf(const std::string&) const override { return DriveType::Fixed; }
+  } drives;
+  Install(QStringLiteral("en"));
+  CMsrSetup setup(CVorlHeader{}, "");
+  CMsrSetupDlg dialog(nullptr, setup, dialogs, drives, false, {});
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Run setup"));
+  EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("1"))->text(), QStringLiteral("To the run screen (F8)"));
+  dialog.findChild<QLineEdit*>(QStringLiteral("1008"))->clear();
+  dialog.accept();
+  EXPECT_EQ(dialogs.infos, std::vector<std::string>{"“ Hole diameter ” is invalid"});
 }
 
 TEST_F(UiLanguageTest, LanguageWithoutTranslationsIsRefused) {

@@ -13,6 +13,8 @@ SScanSetupHook ScanSetupHook(IViewDialogHost& host, CKarvoDoc* doc, bool develop
     QWidget* parent = QApplication::activeModalWidget();
     if (parent == nullptr) parent = h->HostWidget();
     CScanSetupDlg::Run(parent, *h, doc, developer);
+    // Without a window manager nobody hands the keyboard back to the dialog below.
+    if (parent != nullptr && parent->isVisible()) parent->activateWindow();
   };
   hook.allowed = [h, maintenance] {
     CMainFrame* frame = h->Frame();

@@ -1,9 +1,12 @@
 // On an X server without a window manager (a kiosk-style field PC) nobody but the
 // program gives its window the keyboard: the frame must take activation itself at
 // start-up and back after each dialog of the view, or no key works.
+#include <QApplication>
 #include <QDialog>
+#include <QTimer>
 #include <QGuiApplication>
 
+#include "imgsetup/img_setup_openers.h"
 #include "view_fixture.h"
 #include "widgets/color.h"
 
@@ -54,6 +57,33 @@ TEST_F(ViewActivation, AfterADialogOfTheViewClosesTheFrameIsActiveAgain) {
   QTest::keyClick(view, Qt::Key_3);
   Deliver();
   EXPECT_EQ(view->SelectedSpeedButton(), 2);
+}
+
+TEST_F(ViewActivation, AfterTheScanSetupClosesTheSetupDialogBelowIsActiveAgain) {
+  StartUpLikeTheProgram();
+  ASSERT_TRUE(WaitActive(frame.get()));
+  QDialog setup(view);  // stands for the measurement setup the scan setup is opened from
+  setup.setModal(true);
+  setup.resize(300, 200);
+  setup.show();
+  setup.activateWindow();
+  ASSERT_TRUE(WaitActive(&setup));
+
+  bool scanWasActive = false;
+  int polls = 0;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    QWidget* top = QApplication::activeModalWidget();
+    if (top == nullptr || top == &setup) return;
+    if (top->isActiveWindow()) scanWasActive = true;
+    if (scanWasActive || ++polls > 250) top->close();  // the operator closes it
+  });
+  closer.start(20);
+  const SScanSetupHook scan = ScanSetupHook(*view, &document, false, true);
+  scan.open();
+  closer.stop();
+  EXPECT_TRUE(scanWasActive);
+  EXPECT_TRUE(WaitActive(&setup)) << "keys of the setup dialog (F8) work at once";
 }
 
 }  // namespace

@@ -79,6 +79,8 @@ CScanSetupDlg::CScanSetupDlg(SServiceLink link, IViewDialogHost& host, CKarvoDoc
   m_signalSetup = [](QWidget* parent, CUnitUsbPrm& prm) {
     CSignalSetupDlg dialog(prm, parent);
     dialog.exec();
+    // Without a window manager nobody hands the keyboard back to the scan setup.
+    if (parent != nullptr && parent->isVisible()) parent->activateWindow();
   };
   BuildControls(developer);
   resize(sizeHint().expandedTo(DialogUnitsToPixels(font(), 312, 219)));

@@ -22,6 +22,7 @@
 #include "imgsetup/signal_setup_dlg.h"
 #include "platform/command_ids.h"
 #include "screen/view_dialog_host.h"
+#include "service/command_button.h"
 #include "service/dialog_units.h"
 #include "service/service_message.h"
 #include "widgets/color.h"
@@ -32,8 +33,6 @@
 #include "widgets/unit_color_cb.h"
 
 namespace {
-
-QString Name(int control) { return QString::number(control); }
 
 SScanSettings FromDocument(const CKarvoDoc* doc) {
   SScanSettings s;
@@ -48,7 +47,7 @@ SScanSettings FromDocument(const CKarvoDoc* doc) {
 class CScanSetupDlg::CPictureArea final : public QWidget {
  public:
   CPictureArea(CScanSetupDlg& dialog, QWidget* parent) : QWidget(parent), m_dialog(dialog) {
-    setObjectName(Name(kPicture));
+    setObjectName(ControlName(kPicture));
     setFixedSize(kPictureWidth, kPictureHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
@@ -107,7 +106,7 @@ void CScanSetupDlg::Run(QWidget* parent, IViewDialogHost& host, CKarvoDoc* doc, 
 
 void CScanSetupDlg::BuildControls(bool developer) {
   auto connectClick = [this](QAbstractButton* b, int control) {
-    b->setObjectName(Name(control));
+    b->setObjectName(ControlName(control));
     b->setFocusPolicy(Qt::NoFocus);
     connect(b, &QAbstractButton::clicked, this, [this, control] { OnCommand(control); });
     return b;
@@ -146,14 +145,14 @@ void CScanSetupDlg::BuildControls(bool developer) {
   side->addWidget(m_confirm);
 
   m_colours = new CUnitColorCb(this);
-  m_colours->setObjectName(Name(kColour));
+  m_colours->setObjectName(ControlName(kColour));
   m_colours->SetHeights(38, 38);
   m_colours->FillCircleColours();
   m_colours->setCurrentIndex(0);
   side->addWidget(m_colours);
 
   m_crosshairBox = new QCheckBox(tr("十字線"), this);
-  m_crosshairBox->setObjectName(Name(kCrosshair));
+  m_crosshairBox->setObjectName(ControlName(kCrosshair));
   m_crosshairBox->setFocusPolicy(Qt::NoFocus);
   connect(m_crosshairBox, &QCheckBox::clicked, this, [this] { OnCommand(kCrosshair); });
   side->addWidget(m_crosshairBox);
@@ -165,7 +164,7 @@ void CScanSetupDlg::BuildControls(bool developer) {
   side->addWidget(signal);
 
   m_position = new CColorTextCtl(QStringLiteral("(888:888) dia 888"), this, Qt::AlignCenter);
-  m_position->setObjectName(Name(kPosition));
+  m_position->setObjectName(ControlName(kPosition));
   m_position->setFont(*CFontStore::GetFont(this, 110, QStringLiteral("MS UI Gothic"), false));
   m_position->setVisible(developer);
   side->addWidget(m_position);
@@ -174,7 +173,7 @@ void CScanSetupDlg::BuildControls(bool developer) {
   auto stepCombo = [&](int row, const QString& label, int control, int items) {
     auto* text = new QLabel(label, this);
     auto* combo = new QComboBox(this);
-    combo->setObjectName(Name(control));
+    combo->setObjectName(ControlName(control));
     for (int i = 1; i <= items; ++i) combo->addItem(QString::number(i));
     text->setVisible(developer);
     combo->setVisible(developer);
@@ -190,7 +189,7 @@ void CScanSetupDlg::BuildControls(bool developer) {
 
   auto* close = new QPushButton(tr("閉じる"), this);
   close->setAutoDefault(false);
-  close->setObjectName(Name(kClose));
+  close->setObjectName(ControlName(kClose));
   connect(close, &QPushButton::clicked, this, [this] { OnCommand(kClose); });
   side->addWidget(close);
 }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "service/command_button.h"
 #include "service/dialog_units.h"
 #include "widgets/color_str_ctl.h"
 #include "widgets/edit_long.h"
@@ -13,11 +14,9 @@
 
 namespace {
 
-QString Name(int control) { return QString::number(control); }
-
 CEditLong* NumberEdit(int control, std::int32_t minimum, std::int32_t maximum, QWidget* parent) {
   auto* edit = new CEditLong(parent);
-  edit->setObjectName(Name(control));
+  edit->setObjectName(ControlName(control));
   edit->setAlignment(Qt::AlignRight);
   edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
   edit->SetLimits(minimum, maximum);
@@ -33,11 +32,7 @@ CSignalSetupDlg::CSignalSetupDlg(CUnitUsbPrm& prm, QWidget* parent) : QDialog(pa
   setFont(*CFontStore::GetFont(this, 120, QStringLiteral("MS UI Gothic"), false));
 
   auto button = [this](int control, const QString& text) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(Name(control));
-    b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this, control] { OnCommand(control); });
-    return b;
+    return CommandButton(this, control, text, [this](int command) { OnCommand(command); });
   };
   auto label = [this](const QString& text) {
     auto* l = new QLabel(text, this);
@@ -48,7 +43,7 @@ CSignalSetupDlg::CSignalSetupDlg(CUnitUsbPrm& prm, QWidget* parent) : QDialog(pa
   grid->addWidget(label(tr("ビデオ入力ゲイン")), 0, 0);
   grid->addWidget(button(kGainDown, QStringLiteral("-")), 0, 1);
   m_gain = new CColorStrCtl(QStringLiteral("8.88"), Qt::AlignCenter | Qt::AlignVCenter, this);
-  m_gain->setObjectName(Name(kGain));
+  m_gain->setObjectName(ControlName(kGain));
   m_gain->setMinimumSize(QFontMetrics(font()).horizontalAdvance(QStringLiteral("88.888")),
                          QFontMetrics(font()).height() + 6);
   grid->addWidget(m_gain, 0, 2);

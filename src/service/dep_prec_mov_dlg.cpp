@@ -9,6 +9,7 @@
 
 #include "platform/ui_text.h"
 #include "screen/view_dialog_host.h"
+#include "service/command_button.h"
 #include "service/dialog_units.h"
 #include "service/edit_values.h"
 #include "service/service_message.h"
@@ -18,12 +19,10 @@
 
 namespace {
 
-QString Name(int control) { return QString::number(control); }
-
 // A direction button: set-only, the button face normally, its colour while selected.
 CColorFaceButton* DirectionButton(int control, const QString& text, ColorRef checkedFace, QWidget* parent) {
   auto* button = new CColorFaceButton(text, parent);
-  button->setObjectName(Name(control));
+  button->setObjectName(ControlName(control));
   button->SetSetOnly(true);
   button->setFocusPolicy(Qt::TabFocus);
   const QPalette& palette = parent->palette();
@@ -44,17 +43,13 @@ CDepPrecMovDlg::CDepPrecMovDlg(SServiceLink link, QWidget* parent)
   setFont(*CFontStore::GetFont(this, 160, QStringLiteral("MS UI Gothic"), false));
 
   auto button = [this](int control, const QString& text) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(Name(control));
-    b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this, control] { OnCommand(control); });
-    return b;
+    return CommandButton(this, control, text, [this](int command) { OnCommand(command); });
   };
   auto* grid = new QGridLayout(this);
   auto* distanceRow = new QHBoxLayout;
   distanceRow->addWidget(new QLabel(tr("移動量"), this));
   m_edit = new CEditLong(this);
-  m_edit->setObjectName(Name(kDistanceEdit));
+  m_edit->setObjectName(ControlName(kDistanceEdit));
   m_edit->setAlignment(Qt::AlignRight);
   m_edit->setMaximumWidth(QFontMetrics(font()).horizontalAdvance(QStringLiteral("88888")));
   distanceRow->addWidget(m_edit);

@@ -24,6 +24,7 @@
 #include "platform/command_ids.h"
 #include "platform/ui_text.h"
 #include "screen/view_dialog_host.h"
+#include "service/command_button.h"
 #include "service/dialog_units.h"
 #include "service/edit_values.h"
 #include "service/service_message.h"
@@ -33,12 +34,10 @@
 
 namespace {
 
-QString Name(int control) { return QString::number(control); }
-
 // The value readouts: black on white, sunken.
 QLabel* Readout(int control, const QFont& font, QWidget* parent) {
   auto* label = new CColorTextCtl(QString(), parent, Qt::AlignRight | Qt::AlignVCenter);
-  label->setObjectName(Name(control));
+  label->setObjectName(ControlName(control));
   label->setFont(font);
   label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   label->setMinimumWidth(QFontMetrics(font).horizontalAdvance(QStringLiteral("8888.8 cm/min")) + 8);
@@ -49,7 +48,7 @@ QLabel* Readout(int control, const QFont& font, QWidget* parent) {
 template <class Edit>
 Edit* ValueEdit(int control, const QFont& font, QWidget* parent) {
   auto* edit = new Edit(parent);
-  edit->setObjectName(Name(control));
+  edit->setObjectName(ControlName(control));
   edit->setFont(font);
   edit->setAlignment(Qt::AlignRight);
   edit->setMaximumWidth(QFontMetrics(font).horizontalAdvance(QStringLiteral("88888.888")) + 12);
@@ -62,7 +61,7 @@ Edit* ValueEdit(int control, const QFont& font, QWidget* parent) {
 class CEncSetupDlg::CLiveSquare final : public QWidget {
  public:
   CLiveSquare(CEncSetupDlg& dialog, QWidget* parent) : QWidget(parent), m_dialog(dialog) {
-    setObjectName(Name(kLiveArea));
+    setObjectName(ControlName(kLiveArea));
     setFixedSize(CVwCapture::kSquareSize + 4, CVwCapture::kSquareSize + 4);
   }
 
@@ -126,11 +125,7 @@ void CEncSetupDlg::BuildControls() {
   outer->addLayout(right);
 
   auto button = [this](int control, const QString& text) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(Name(control));
-    b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this, control] { OnCommand(control); });
-    return b;
+    return CommandButton(this, control, text, [this](int command) { OnCommand(command); });
   };
 
   // Winch: speeds, the specified speed, raise/stop/lower, depth reset.
@@ -142,7 +137,7 @@ void CEncSetupDlg::BuildControls() {
                               QT_TR_NOOP("指 定")};
   for (int i = 0; i < CEncSetupCtl::kSpeedCount; ++i) {
     auto* radio = new QRadioButton(tr(radioTexts[i]), winch);
-    radio->setObjectName(Name(radios[i]));
+    radio->setObjectName(ControlName(radios[i]));
     m_speedGroup->addButton(radio, i);
     winchGrid->addWidget(radio, i, 0);
     const int control = radios[i];
@@ -179,10 +174,10 @@ void CEncSetupDlg::BuildControls() {
   auto* grid = new QGridLayout(calibration);
   m_lengthEdit = ValueEdit<CEditLong>(kLengthEdit, valueFont, calibration);
   m_runDirection = new QComboBox(calibration);
-  m_runDirection->setObjectName(Name(kRunDirection));
+  m_runDirection->setObjectName(ControlName(kRunDirection));
   m_runDirection->addItems({tr("降下"), tr("引上")});
   m_runSpeed = new QComboBox(calibration);
-  m_runSpeed->setObjectName(Name(kRunSpeed));
+  m_runSpeed->setObjectName(ControlName(kRunSpeed));
   m_runSpeed->addItems({tr("高速"), tr("低速"), tr("微速"),
                         tr("計測"), tr("指定")});
   m_measure = button(kMeasure, tr("①測距開始"));
@@ -194,7 +189,7 @@ void CEncSetupDlg::BuildControls() {
   m_newPrecisionEdit = newPrecision;
   m_store = button(kStore, tr("③保存"));
   m_nominal = new QCheckBox(tr("校正"), calibration);
-  m_nominal->setObjectName(Name(kNominal));
+  m_nominal->setObjectName(ControlName(kNominal));
   grid->addWidget(new QLabel(tr("計測長(mm)"), calibration), 0, 0);
   grid->addWidget(m_lengthEdit, 0, 1);
   grid->addWidget(m_nominal, 0, 2);

@@ -12,6 +12,7 @@
 #include "platform/command_ids.h"
 #include "platform/ui_text.h"
 #include "screen/view_dialog_host.h"
+#include "service/command_button.h"
 #include "service/dialog_units.h"
 #include "service/edit_values.h"
 #include "widgets/color_text_ctl.h"
@@ -19,12 +20,10 @@
 
 namespace {
 
-QString Name(int control) { return QString::number(control); }
-
 // Black on white, sunken.
 QLabel* Readout(int control, const QString& text, QWidget* parent) {
   auto* label = new CColorTextCtl(text, parent, Qt::AlignCenter);
-  label->setObjectName(Name(control));
+  label->setObjectName(ControlName(control));
   label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   return label;
 }
@@ -40,11 +39,7 @@ CMotorTestDlg::CMotorTestDlg(SServiceLink link, IViewDialogHost& host, QWidget* 
   setFont(*CFontStore::GetFont(this, 120, QStringLiteral("MS UI Gothic"), false));
 
   auto button = [this](int control, const QString& text) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(Name(control));
-    b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this, control] { OnCommand(control); });
-    return b;
+    return CommandButton(this, control, text, [this](int command) { OnCommand(command); });
   };
   auto* grid = new QGridLayout(this);
   grid->addWidget(button(kRaise, tr("引上")), 0, 0);
@@ -52,7 +47,7 @@ CMotorTestDlg::CMotorTestDlg(SServiceLink link, IViewDialogHost& host, QWidget* 
   m_direction = Readout(kDirection, tr("方向"), this);
   grid->addWidget(m_direction, 0, 2);
   m_speedEdit = new CEditLong(this);
-  m_speedEdit->setObjectName(Name(kSpeedEdit));
+  m_speedEdit->setObjectName(ControlName(kSpeedEdit));
   m_speedEdit->setAlignment(Qt::AlignRight);
   grid->addWidget(m_speedEdit, 1, 0);
   grid->addWidget(new QLabel(QStringLiteral("rpm"), this), 1, 1);

@@ -1,75 +1,63 @@
-// The scan setup opened the way the measurement setup opens it, over the real
-// view and main frame on the simulated unit: the view lends its live image,
-// the dialog takes it and gives it back, the view restarts it afterwards.
+// The scan setup opened the way an operator opens it: F1 on the real view, then
+// the button "スキャン設定(F2)" of the real measurement setup dialog, with the run
+// and its hook wired as the program wires them, against the simulated unit.
+// The view lends its live image, the scan setup takes it and gives it back,
+// the view restarts it afterwards.
 #include <QTimer>
 
 #include "device/unit_usb_cap.h"
 #include "imgsetup/img_setup_openers.h"
 #include "imgsetup/scan_setup_dlg.h"
+#include "run/msr_run_control.h"
+#include "run/msr_setup_dlg.h"
+#include "screen/view_run_screen.h"
 #include "view_fixture.h"
 
 namespace {
 
-// A run whose measurement setup does what the setup dialog's F2 does: run
-// the scan setup when it is allowed.
-class CScanSetupRun final : public IRunControl {
- public:
-  bool IsArmed() const override { return false; }
-  bool IsRunning() const override { return false; }
-  bool IsRecording() const override { return false; }
-  bool RecordFileOpen() const override { return false; }
-  void OnRecordCommand() override {}
-  void OnViewCommand() override {}
-  void OnRunMeasure() override {}
-  void StartArmed(bool) override {}
-  void RodWhileRunning(bool) override {}
-  void StopWinchWhileRunning() override {}
-  void Cancel() override {}
-  void Stop() override {}
-  void OnViewUpdate() override {}
-  void RunStep() override {}
-  void OnFrameDuringRun() override {}
-  void OnUnitGone() override {}
-  bool MeasurementSetup(QWidget*) override {
-    ++setups;
-    allowed = hook.allowed();
-    if (allowed) hook.open();
-    return false;
-  }
-  void StopForExit() override {}
-  SScanSetupHook hook;
-  int setups = 0;
-  bool allowed = false;
-};
-
 class ScanSetupFromTheView : public ViewFixture {
  protected:
-  void UseScanRun(bool maintenance) {
-    auto owned = std::make_unique<CScanSetupRun>();
-    scanRun = owned.get();
-    scanRun->hook = ScanSetupHook(*view, &document, true, maintenance);
-    view->SetRunControl(std::move(owned));
+  void AttachRun(bool maintenance) {
+    CMsrRunControl& control = AttachMeasurementRun(*view, *frame, document, folder.Folder());
+    const SScanSetupHook hook = ScanSetupHook(*view, &document, true, maintenance);
+    control.SetScanSetup(hook.open, hook.allowed);
+    run = nullptr;  // the fake is gone
   }
-  // While the dialog is open: what a test does inside it, then close.
-  void WhileOpen(std::function<void(CScanSetupDlg&)> inside) {
+  // F1 opens the measurement setup; its scan button is clicked when it is enabled,
+  // `inside` runs in the scan setup, which then closes; the setup is cancelled.
+  void ThroughTheSetupDialog(std::function<void(CScanSetupDlg&)> inside) {
     QTimer::singleShot(0, [this, inside] {
-      auto* dialog = qobject_cast<CScanSetupDlg*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr);
-      QApplication::setActiveWindow(dialog);  // its key table works while it is the active window
-      inside(*dialog);
-      QTest::mouseClick(dialog->findChild<QAbstractButton*>(QString::number(CScanSetupDlg::kClose)),
-                        Qt::LeftButton);
+      auto* setup = qobject_cast<CMsrSetupDlg*>(QApplication::activeModalWidget());
+      ASSERT_NE(setup, nullptr);
+      ++setups;
+      auto* scan = setup->findChild<QAbstractButton*>(QStringLiteral("1011"));
+      scanEnabled = scan != nullptr && scan->isEnabled();
+      if (scanEnabled) {
+        QTimer::singleShot(0, [this, inside] {
+          auto* dialog = qobject_cast<CScanSetupDlg*>(QApplication::activeModalWidget());
+          ASSERT_NE(dialog, nullptr);
+          ++scanSetups;
+          QApplication::setActiveWindow(dialog);  // its key table works while it is the active window
+          inside(*dialog);
+          QTest::mouseClick(dialog->findChild<QAbstractButton*>(QString::number(CScanSetupDlg::kClose)),
+                            Qt::LeftButton);
+        });
+        QTest::mouseClick(scan, Qt::LeftButton);
+      }
+      QTest::mouseClick(setup->findChild<QAbstractButton*>(QStringLiteral("2")), Qt::LeftButton);
     });
+    Key(Qt::Key_F1);
   }
-  CScanSetupRun* scanRun = nullptr;
+  int setups = 0, scanSetups = 0;
+  bool scanEnabled = false;
 };
 
 TEST_F(ScanSetupFromTheView, TheDialogHasTheLiveImageWhileOpenAndTheViewGetsItBack) {
   ASSERT_TRUE(StartInitialised());
-  UseScanRun(false);
+  AttachRun(false);
   CUnitUsbCap& cap = frame->CaptureUnit();
   bool ownedFrames = false, ownedStatus = false, lent = false, moved = false;
-  WhileOpen([&](CScanSetupDlg& dialog) {
+  ThroughTheSetupDialog([&](CScanSetupDlg& dialog) {
     lent = view->LiveImageLent();
     ownedFrames = cap.NotifyWindow() == CQtCommandPoster::TargetOf(&dialog) && cap.IsLive();
     ownedStatus = view->StatusReceiver() == CQtCommandPoster::TargetOf(&dialog);
@@ -81,9 +69,9 @@ TEST_F(ScanSetupFromTheView, TheDialogHasTheLiveImageWhileOpenAndTheViewGetsItBa
     moved = dialog.Logic().Confirmed().stamp == frame->ParameterUnit().sampleCircle.stamp &&
             !dialog.Logic().Modified() && dialog.Logic().Working().centreY == 236;
   });
-  Click(view_ctl::kSetup);
-  ASSERT_EQ(scanRun->setups, 1);
-  EXPECT_TRUE(scanRun->allowed);
+  ASSERT_EQ(setups, 1);
+  EXPECT_TRUE(scanEnabled);
+  ASSERT_EQ(scanSetups, 1);
   EXPECT_TRUE(lent);
   EXPECT_TRUE(ownedFrames);
   EXPECT_TRUE(ownedStatus);
@@ -101,10 +89,12 @@ TEST_F(ScanSetupFromTheView, WithoutTheUnitOnlyMaintenanceModeOpensIt) {
   StartUp();  // the unit is not brought into service
   frame->Link().link.unitReady = false;
   for (bool maintenance : {false, true}) {
-    UseScanRun(maintenance);
-    if (maintenance) WhileOpen([](CScanSetupDlg& dialog) { EXPECT_FALSE(dialog.Takeover().HasFrames()); });
-    Click(view_ctl::kSetup);
-    EXPECT_EQ(scanRun->allowed, maintenance);
+    setups = scanSetups = 0;
+    AttachRun(maintenance);
+    ThroughTheSetupDialog([](CScanSetupDlg& dialog) { EXPECT_FALSE(dialog.Takeover().HasFrames()); });
+    ASSERT_EQ(setups, 1) << maintenance;
+    EXPECT_EQ(scanEnabled, maintenance);
+    EXPECT_EQ(scanSetups, maintenance ? 1 : 0);
   }
 }
 

@@ -46,7 +46,9 @@ int main(int argc, char** argv) {
   }
 
   // From here on a SIGTERM ends the program through its own exit.
-  CTermSignal::InstallHandlers();
+  if (!CTermSignal::InstallHandlers())
+    std::fputs("karvo: cannot catch SIGTERM and SIGINT; they would end the program without stopping the winch\n",
+               stderr);
   SetHighDpiPolicy();
   QApplication qtApp(argc, argv);
   KeepCNumbers();

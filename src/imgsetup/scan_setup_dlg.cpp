@@ -13,7 +13,6 @@
 
 #include "app/accelerator_table.h"
 #include "app/karvo_doc.h"
-#include "app/posted_command.h"
 #include "device/link_state.h"
 #include "device/unit_usb_cap.h"
 #include "device/unit_usb_prm.h"
@@ -331,13 +330,7 @@ void CScanSetupDlg::SaveSettings() {
 }
 
 bool CScanSetupDlg::event(QEvent* event) {
-  if (event->type() == CCommandEvent::EventType()) {
-    const auto command = static_cast<CCommandEvent*>(event)->Command();
-    if (command == ID_APM_UPD_STATUS) OnStatusUpdate();
-    if (command == ID_APM_UPD_CAPTURE) OnCapture();
-    return true;
-  }
-  return QDialog::event(event);
+  return DispatchTakenOver(event, [this] { OnStatusUpdate(); }, [this] { OnCapture(); }) || QDialog::event(event);
 }
 
 void CScanSetupDlg::OnStatusUpdate() {

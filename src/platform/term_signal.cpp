@@ -22,16 +22,19 @@ void OnSignal(int number) {
 }  // namespace
 
 bool CTermSignal::InstallHandlers() {
-  if (g_pipe[0] >= 0) return true;
-  if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    g_pipe[0] = g_pipe[1] = -1;
-    return false;
-  }
-  struct sigaction action {};
-  action.sa_handler = &OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
+  // Decided once: a failed install stays failed, so every caller hears of it.
+  static const bool installed = [] {
+    if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+      g_pipe[0] = g_pipe[1] = -1;
+      return false;
+    }
+    struct sigaction action {};
+    action.sa_handler = &OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
+  }();
+  return installed;
 }
 
 CTermSignal::CTermSignal(QObject* parent) : QObject(parent) {

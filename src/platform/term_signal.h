@@ -12,7 +12,8 @@ class CTermSignal final : public QObject {
 
  public:
   // Installs the handlers once per process (safe to call before QApplication
-  // exists, so a signal that comes early is kept and delivered later).
+  // exists, so a signal that comes early is kept and delivered later). True
+  // when they are in place; the first call's outcome stands for every later one.
   static bool InstallHandlers();
 
   explicit CTermSignal(QObject* parent = nullptr);

@@ -17,7 +17,6 @@
 #include <span>
 
 #include "app/accelerator_table.h"
-#include "app/posted_command.h"
 #include "device/link_state.h"
 #include "device/unit_usb_cap.h"
 #include "device/unit_usb_prm.h"
@@ -309,13 +308,7 @@ void CEncSetupDlg::OnCommand(int command) {
 }
 
 bool CEncSetupDlg::event(QEvent* event) {
-  if (event->type() == CCommandEvent::EventType()) {
-    const auto command = static_cast<CCommandEvent*>(event)->Command();
-    if (command == ID_APM_UPD_STATUS) OnStatusUpdate();
-    if (command == ID_APM_UPD_CAPTURE) OnCapture();
-    return true;
-  }
-  return QDialog::event(event);
+  return DispatchTakenOver(event, [this] { OnStatusUpdate(); }, [this] { OnCapture(); }) || QDialog::event(event);
 }
 
 void CEncSetupDlg::OnStatusUpdate() {

@@ -1,8 +1,18 @@
 #include "service/live_takeover.h"
 
 #include "app/posted_command.h"
+#include "platform/command_ids.h"
 #include "device/unit_usb_cap.h"
 #include "screen/view_dialog_host.h"
+
+bool DispatchTakenOver(QEvent* event, const std::function<void()>& onStatus,
+                       const std::function<void()>& onCapture) {
+  if (event->type() != CCommandEvent::EventType()) return false;
+  const auto command = static_cast<CCommandEvent*>(event)->Command();
+  if (command == ID_APM_UPD_STATUS) onStatus();
+  if (command == ID_APM_UPD_CAPTURE) onCapture();
+  return true;
+}
 
 CLiveTakeover::CLiveTakeover(CUnitUsbCap& cap, IViewDialogHost& host, QObject& receiver)
     : m_cap(cap), m_host(host), m_target(CQtCommandPoster::TargetOf(&receiver)) {}

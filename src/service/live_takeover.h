@@ -4,11 +4,19 @@
 // nothing is captured) and the view's status receiver, and gives both back
 // on Release or destruction: the frames stop after the current one and the
 // view stops forwarding. Only what is still the dialog's is given back.
+#include <functional>
+
 #include "platform/command_poster.h"
 
 class CUnitUsbCap;
 class IViewDialogHost;
+class QEvent;
 class QObject;
+
+// For a dialog's event(): a posted status update goes to `onStatus`, a converted
+// frame to `onCapture`. True for every posted command (they are the dialog's alone).
+bool DispatchTakenOver(QEvent* event, const std::function<void()>& onStatus,
+                       const std::function<void()>& onCapture);
 
 class CLiveTakeover {
  public:

@@ -5,15 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "box_text_renderer.h"
 #include "capture_row_sink.h"
+#include "export_fixture.h"
 #include "imaging/axis_canvas.h"
 #include "imaging/band_axis_canvas.h"
 #include "imaging/dib_bmp_file_jpeg.h"
 #include "jpeg_test_decode.h"
 #include "record/vorl_file.h"
-#include "record_fixture.h"
-#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -24,31 +22,7 @@ std::vector<char> Bytes(const fs::path& p) {
   return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
-// The view's configuration with a label of 42 x 23 pixels: left margin 60 as in the
-// worked example of a 788-pixel canvas.
-SDevImgExportSetup ViewSetup() {
-  SDevImgExportSetup setup;
-  setup.axis.SetKind(0, 0);
-  setup.axis.SetStyle(3, 4, 2);
-  setup.axis.SetTextFormat(kAxisTextRight | kAxisTextVCenter | kAxisTextSingleLine | kAxisTextNoClip);
-  setup.axis.SetLabelSize(42, 23);
-  setup.axis.SetShortTicks(true);
-  setup.leftMargin = 42 + 18;
-  return setup;
-}
-
-class DevImgExportTest : public ::testing::Test {
- protected:
-  std::string Record(const SRecordLayout& layout, const std::string& name = "run.vorlx") {
-    const std::string path = (dir.Path() / name).string();
-    EXPECT_TRUE(WriteRecordFile(path, layout));
-    return path;
-  }
-
-  CTempDir dir;
-  CBoxTextRenderer text;
-  CDevImgExport exporter{ViewSetup(), &text};
-};
+using DevImgExportTest = ExportFolderTest;
 
 TEST_F(DevImgExportTest, DeeperRunLinesGoDownwardAndTheLastPartialMillimetreIsLeftOut) {
   const std::string path = Record({.pixels = 720, .lines = 1001});
@@ -114,7 +88,7 @@ TEST_F(DevImgExportTest, StreamedBandsEqualTheWholeComposition) {
     const std::string path = Record({.pixels = 100, .direction = direction, .startDepthM = 0.995, .lines = 1203});
     int w = 0, h = 0;
     CBoxTextRenderer wholeText;
-    const auto whole = WholeComposition(path, ViewSetup(), wholeText, &w, &h);
+    const auto whole = WholeComposition(path, ViewExportSetup(), wholeText, &w, &h);
     for (int band : {7, 64, CDevImgExport::kDefaultBandRows}) {
       exporter.SetBandRows(band);
       CCaptureRowSink sink;
@@ -198,7 +172,7 @@ TEST_F(DevImgExportTest, TallestRunStillGivesOneJpegOneMillimetreMoreGivesSectio
   EXPECT_EQ(exporter.Pictures()[0].path, (dir.Path() / "fits.jpg").string());
   int w = 0, h = 0;
   CBoxTextRenderer wholeText;
-  const auto whole = WholeComposition(fits, ViewSetup(), wholeText, &w, &h);
+  const auto whole = WholeComposition(fits, ViewExportSetup(), wholeText, &w, &h);
   RDIBmpFileJpeg reference;
   const std::string referencePath = (dir.Path() / "reference.jpg").string();
   ASSERT_TRUE(reference.Begin(w, h, referencePath.c_str()));

@@ -6,29 +6,15 @@
 #include <map>
 #include <set>
 
-#include "box_text_renderer.h"
 #include "capture_row_sink.h"
-#include "imaging/axis_canvas.h"
+#include "export_fixture.h"
 #include "imaging/dev_img_depth_file.h"
 #include "imaging/dev_img_export.h"
 #include "record/vorl_file.h"
-#include "record_fixture.h"
-#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-SDevImgExportSetup ViewSetup() {
-  SDevImgExportSetup setup;
-  setup.axis.SetKind(0, 0);
-  setup.axis.SetStyle(3, 4, 2);
-  setup.axis.SetTextFormat(kAxisTextRight | kAxisTextVCenter | kAxisTextSingleLine | kAxisTextNoClip);
-  setup.axis.SetLabelSize(42, 23);
-  setup.axis.SetShortTicks(true);
-  setup.leftMargin = 42 + 18;
-  return setup;
-}
 
 // Remembers where each label went, per picture (a label split over two bands comes twice).
 class CLabelRecorder : public IAxisTextRenderer {
@@ -95,11 +81,7 @@ TEST(DevImgPlan, SectionNamesSortAndKeepTheExtension) {
 
 class DevImgSectionsTest : public ::testing::TestWithParam<char> {
  protected:
-  std::string Record(const SRecordLayout& layout, const std::string& name = "012.vorlx") {
-    const std::string path = (dir.Path() / name).string();
-    EXPECT_TRUE(WriteRecordFile(path, layout));
-    return path;
-  }
+  std::string Record(const SRecordLayout& layout) { return RecordIn(dir, layout, "012.vorlx"); }
   CTempDir dir;
 };
 
@@ -111,7 +93,7 @@ TEST_P(DevImgSectionsTest, TwoSectionsCoverEveryLineWithTheirOwnAxis) {
   const int lines = 65488;
   const std::string path = Record({.pixels = 8, .direction = direction, .startDepthM = 3.0, .lines = lines});
   CLabelRecorder labels;
-  CDevImgExport exporter(ViewSetup(), &labels);
+  CDevImgExport exporter(ViewExportSetup(), &labels);
   std::vector<std::unique_ptr<CCaptureRowSink>> sinks;
   ASSERT_EQ(exporter.ComposePictures(path, {},
                                      [&](const SDevImgPicture&) {
@@ -173,16 +155,9 @@ TEST_P(DevImgSectionsTest, TwoSectionsCoverEveryLineWithTheirOwnAxis) {
 INSTANTIATE_TEST_SUITE_P(Run, DevImgSectionsTest, testing::Values('D', 'U'),
                          [](const auto& info) { return info.param == 'D' ? "Lowered" : "Raised"; });
 
-class DevImgFilesTest : public ::testing::Test {
+class DevImgFilesTest : public ExportFolderTest {
  protected:
-  std::string Record(const SRecordLayout& layout, const std::string& name = "012.vorlx") {
-    const std::string path = (dir.Path() / name).string();
-    EXPECT_TRUE(WriteRecordFile(path, layout));
-    return path;
-  }
-  CTempDir dir;
-  CBoxTextRenderer text;
-  CDevImgExport exporter{ViewSetup(), &text};
+  DevImgFilesTest() : ExportFolderTest("012.vorlx") {}
 };
 
 TEST_F(DevImgFilesTest, DepthFileRegistersEveryPictureAndFollowsTheRecord) {

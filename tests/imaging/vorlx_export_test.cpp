@@ -14,7 +14,7 @@
 #include "imaging/vw_proj_img.h"
 #include "labels_loader.h"
 #include "jpeg_test_decode.h"
-#include "record_fixture.h"
+#include "export_fixture.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -87,9 +87,7 @@ class VorlxExportTest : public ::testing::Test {
   void SetUp() override { VorlxSetLabelsModule(VORLX_LABELS_MODULE); }
   void TearDown() override { VorlxSetLabelsModule({}); }
   std::string Record(const SRecordLayout& layout, const std::string& name = "H01_0001.vorlx") {
-    const std::string path = (dir.Path() / name).string();
-    EXPECT_TRUE(WriteRecordFile(path, layout));
-    return path;
+    return RecordIn(dir, layout, name);
   }
   CTempDir dir;
 };

@@ -6,21 +6,13 @@
 #include <thread>
 
 #include "box_text_renderer.h"
+#include "export_fixture.h"
 #include "imaging/dev_img_export.h"
 #include "jpeg_test_decode.h"
 #include "run/msr_export_worker.h"
 #include "run_fixture.h"
 
 namespace {
-
-SDevImgExportSetup ViewSetup() {
-  SDevImgExportSetup setup;
-  setup.axis.SetKind(0, 0);
-  setup.axis.SetStyle(3, 4, 2);
-  setup.axis.SetLabelSize(42, 23);
-  setup.leftMargin = 60;
-  return setup;
-}
 
 class MsrExportWorkerTest : public RunFixture {
  protected:
@@ -29,7 +21,7 @@ class MsrExportWorkerTest : public RunFixture {
     return [this, path](const CMsrExportWorker::Progress& progress) -> std::string {
       ranOn = std::this_thread::get_id();
       CBoxTextRenderer text;
-      CDevImgExport exporter(ViewSetup(), &text);
+      CDevImgExport exporter(ViewExportSetup(), &text);
       exporter.SetBandRows(64);
       exporter.SetProgress(progress);
       const EDevImgExport result = exporter.ExportJpeg(path);

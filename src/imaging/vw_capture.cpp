@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <cstring>
 
-#include "imaging/dib_bmp_file_jpeg.h"
 #include "imaging/frame_to_ring_bitmap.h"
 
 bool CVwCapture::Init(int x, int y, const SmplCirParam& circle, int colourIndex) {
@@ -47,8 +46,13 @@ void CVwCapture::Draw(QPainter& painter, bool live) {
   painter.drawImage(m_dest.topLeft(), m_square.Surface());
 }
 
-bool CVwCapture::SaveJpeg(const char* path) {
-  if (!m_square.HasImage() || !m_ring.HasImage()) return false;
+std::unique_ptr<RDIBitmap> CVwCapture::CopySquare() {
+  if (!m_square.HasImage() || !m_ring.HasImage()) return nullptr;
   Compose();
-  return RDIBmpFileJpeg().Write(m_square.Section(), path);
+  auto copy = std::make_unique<RDIBitmap>();
+  if (!copy->Create(kSquareSize, kSquareSize)) return nullptr;
+  const RDIBSection& square = m_square.Section();
+  const std::size_t rowBytes = static_cast<std::size_t>(kSquareSize) * RDIBmpCore::kBytesPerPixel;
+  for (int y = 0; y < kSquareSize; ++y) std::memcpy(copy->Row(y), square.Row(y), rowBytes);
+  return copy;
 }

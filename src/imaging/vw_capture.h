@@ -1,9 +1,10 @@
 #pragma once
 // The live ring-image view: the newest frame as a 640 x 482 ring bitmap, of which the centre 482
 // columns are composed into a 482 x 482 square, optionally with the sample circle, and shown at the
-// view's position or saved as a JPEG.
+// view's position or copied for a snapshot file.
 #include <QRect>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "imaging/crt_dib_section.h"
@@ -35,8 +36,8 @@ class CVwCapture {
   void Compose();
   // Not live: the square's place filled with the idle grey. Live: composed and copied there.
   void Draw(QPainter& painter, bool live);
-  // Composes the square and writes it as a JPEG.
-  bool SaveJpeg(const char* path);
+  // Composes the square and returns a copy of it; null while there is no image.
+  std::unique_ptr<RDIBitmap> CopySquare();
 
   void SetCircleVisible(bool visible) { m_circleVisible = visible; }
   bool CircleVisible() const { return m_circleVisible; }

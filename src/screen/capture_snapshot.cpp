@@ -25,6 +25,7 @@ void CCaptureSnapshot::StartRun(int runNumber) {
   m_runNumber = runNumber;
   m_count = 0;
   m_inRun = true;
+  ++m_runSerial;
 }
 
 std::string CCaptureSnapshot::BaseName(double depth) const {
@@ -50,26 +51,47 @@ bool PathTaken(const std::string& path) {
 
 std::string CCaptureSnapshot::MakeUniquePath(const std::string& name) const {
   std::string path = m_folder + name + ".jpg";
-  for (int n = 1; PathTaken(path); ++n) path = m_folder + name + "-" + std::to_string(n) + ".jpg";
+  for (int n = 1; PathTaken(path) || m_writer.IsPending(path); ++n) path = m_folder + name + "-" + std::to_string(n) + ".jpg";
   return path;
 }
 
 bool CCaptureSnapshot::Take(double depth) {
   const std::string path = MakeUniquePath(BaseName(depth));
-  bool saved;
+  std::unique_ptr<RDIBitmap> picture;
   if (!m_inRun) {
     // Files taken outside a run never show the sample circle.
     const bool circle = m_ring.CircleVisible();
     m_ring.SetCircleVisible(false);
-    saved = m_ring.SaveJpeg(path.c_str());
+    picture = m_ring.CopySquare();
     m_ring.SetCircleVisible(circle);
-    if (m_resultText) m_resultText(saved ? "OK" : "NG");
   } else {
-    saved = m_ring.SaveJpeg(path.c_str());
-    if (saved) {
+    picture = m_ring.CopySquare();
+  }
+  if (picture == nullptr) {
+    if (!m_inRun && m_resultText) m_resultText("NG", false);
+    return false;
+  }
+  const std::uint64_t ticket = m_writer.Queue(std::move(picture), path);
+  m_queued[ticket] = {m_inRun, m_runSerial};
+  return true;
+}
+
+void CCaptureSnapshot::Collect() {
+  for (const CJpegWriteQueue::SResult& result : m_writer.TakeResults()) {
+    const auto queued = m_queued.find(result.ticket);
+    if (queued == m_queued.end()) continue;
+    const SQueued taken = queued->second;
+    m_queued.erase(queued);
+    if (!taken.inRun) {
+      if (m_resultText) m_resultText(result.saved ? "OK" : "NG", false);
+    } else if (result.saved && taken.runSerial == m_runSerial) {
       ++m_count;
-      if (m_resultText) m_resultText(std::to_string(m_count));
+      if (m_resultText) m_resultText(std::to_string(m_count), true);
     }
   }
-  return saved;
+}
+
+void CCaptureSnapshot::Flush() {
+  m_writer.WaitIdle();
+  Collect();
 }

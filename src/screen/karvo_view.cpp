@@ -90,7 +90,7 @@ CKarvoView::CKarvoView(CKarvoDoc* document, const SViewModes& modes, QWidget* pa
       m_confirmExit(&CExitAppDlg::Confirm),
       m_message(&DefaultMessage),
       m_run(std::make_unique<CNoRunControl>()),
-      m_snapshot(m_live, [this](const std::string& text) { SetSnapshotText(QString::fromStdString(text)); }) {
+      m_snapshot(m_live, [this](const std::string& text, bool inRun) { ShowSnapshotResult(text, inRun); }) {
   m_folderDialogs = g_defaultFolderDialogs;
   m_drives = g_defaultDrives;
   setFocusPolicy(Qt::StrongFocus);
@@ -684,6 +684,12 @@ void CKarvoView::SetFrameActive(bool active) {
 }
 
 void CKarvoView::PrepareForExit() {
+  StopForExit();
+  // The snapshots still being written (a run's final one) are on disk before the program ends.
+  m_snapshot.Flush();
+}
+
+void CKarvoView::StopForExit() {
   if (m_run->IsRunning()) {
     m_run->StopForExit();
     return;
@@ -887,7 +893,12 @@ void CKarvoView::OnSnapshot() {
   CMainFrame* frame = Frame();
   if (frame == nullptr || !frame->Link().link.unitReady) return;
   TakeSnapshot();
-  if (!m_run->IsRunning()) {
+}
+
+void CKarvoView::ShowSnapshotResult(const std::string& text, bool inRun) {
+  SetSnapshotText(QString::fromStdString(text));
+  // "OK" / "NG" shows for a moment from when the file is written; a run's count stays.
+  if (!inRun) {
     m_snapTimer = true;
     m_snapTime = Now();
   }
@@ -1102,6 +1113,7 @@ void CKarvoView::RefreshDisplays(const std::uint8_t* record, bool first) {
 }
 
 void CKarvoView::OnUiEvent() {
+  m_snapshot.Collect();
   const std::uint64_t now = Now();
   if (m_snapTimer && now - m_snapTime >= kLabelShowMs) {
     m_snapTimer = false;

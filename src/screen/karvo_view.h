@@ -96,7 +96,7 @@ class CKarvoView : public QWidget, public IViewDialogHost {
   static void RunStepRoutine(void* view) { static_cast<CKarvoView*>(view)->RunStep(); }
   virtual void RunStep() { m_run->RunStep(); }
   // Before the unit is closed for good: a running run gets its full stop, a
-  // winch driven outside a run gets the stop command.
+  // winch driven outside a run gets the stop command, queued snapshots are written.
   virtual void PrepareForExit();
 
   // --- hooks for tests and for the code that plugs dialogs in ---
@@ -210,6 +210,7 @@ class CKarvoView : public QWidget, public IViewDialogHost {
   void RequestCaptionToggle();
 
  private:
+  void StopForExit();
   // Layout.
   void CreateControls();
   void PlaceControls(int h);
@@ -248,6 +249,7 @@ class CKarvoView : public QWidget, public IViewDialogHost {
   void CloseDepthEntry();
   void SetDepth(double metres);
   void OnSnapshot();
+  void ShowSnapshotResult(const std::string& text, bool inRun);
   void OnMeasurementSetup();
   void OnEncoderSetup();
   void OnMotorTest();

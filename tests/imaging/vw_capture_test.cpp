@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
-#include <filesystem>
+#include <cstring>
 #include <vector>
 
 #include "imaging/frame_to_ring_bitmap.h"
 #include "imaging/vw_capture.h"
-#include "jpeg_test_decode.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -123,30 +121,34 @@ TEST(VwCapture, DrawFillsIdleGreyOrCopiesTheSquare) {
   EXPECT_EQ(target.pixelColor(9, 20), QColor(Qt::white));
 }
 
-TEST(VwCapture, SaveJpegWritesTheComposedSquare) {
-  CTempDir dir;
+TEST(VwCapture, CopySquareIsTheComposedSquareWithTheCircle) {
   CVwCapture view;
   ASSERT_TRUE(view.Init(0, 0, kCentred, kYellowIndex));
   const std::vector<std::uint8_t> frame = SplitFrame();
   ASSERT_TRUE(view.ConvertFrame(frame));
-  const std::string path = (dir.Path() / "snap.jpg").string();
-  ASSERT_TRUE(view.SaveJpeg(path.c_str()));
-  const DecodedJpeg decoded = DecodeJpegFile(path);
-  ASSERT_TRUE(decoded.ok);
-  EXPECT_EQ(decoded.width, 482);
-  EXPECT_EQ(decoded.height, 482);
+  view.SetCircleVisible(true);
+  const std::unique_ptr<RDIBitmap> copy = view.CopySquare();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Width(), 482);
+  EXPECT_EQ(copy->Height(), 482);
   // Frame column 360 lands on ring column 320, square column 241.
-  EXPECT_GE(decoded.At(200, 10)[0], 250);
-  EXPECT_LE(decoded.At(200, 10)[2], 5);
-  EXPECT_GE(decoded.At(280, 470)[2], 250);
-  EXPECT_LE(decoded.At(280, 470)[0], 5);
-
-  EXPECT_FALSE(view.SaveJpeg((dir.Path() / "missing" / "snap.jpg").string().c_str()));
-  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "missing"));
+  EXPECT_EQ(copy->PixelAt(200, 10), 0x0000FFu);   // COLORREF: red
+  EXPECT_EQ(copy->PixelAt(280, 470), 0xFF0000u);  // blue
+  // Pixel for pixel the composed square, circle included.
+  const RDIBSection& square = view.Square().Section();
+  for (int y = 0; y < 482; ++y) ASSERT_EQ(std::memcmp(copy->Row(y), square.Row(y), 482 * 3), 0) << y;
+  int yellow = 0;
+  for (int x = 36; x <= 46; ++x) yellow += copy->PixelAt(x, 241) == 0x00FFFFu;
+  EXPECT_GT(yellow, 0) << "the circle's leftmost point";
+  // The copy is the caller's: the square may change under it.
+  view.SetCircleVisible(false);
+  view.Compose();
+  int still = 0;
+  for (int x = 36; x <= 46; ++x) still += copy->PixelAt(x, 241) == 0x00FFFFu;
+  EXPECT_EQ(still, yellow);
 }
 
-TEST(VwCapture, WithoutInitNothingIsDrawnOrSaved) {
-  CTempDir dir;
+TEST(VwCapture, WithoutInitNothingIsDrawnOrCopied) {
   CVwCapture view;
   QImage target(10, 10, QImage::Format_RGB32);
   target.fill(Qt::white);
@@ -155,8 +157,7 @@ TEST(VwCapture, WithoutInitNothingIsDrawnOrSaved) {
     view.Draw(painter, true);
   }
   EXPECT_EQ(target.pixelColor(0, 0), QColor(Qt::white));
-  EXPECT_FALSE(view.SaveJpeg((dir.Path() / "x.jpg").string().c_str()));
-  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+  EXPECT_EQ(view.CopySquare(), nullptr);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST(NumberLocale, NumberEntryReadsADecimalPointOnly) {
 
 TEST(NumberLocale, SnapshotNamesCarryTheDepthWithAPoint) {
   CVwCapture ring;
-  CCaptureSnapshot snapshot(ring, [](const std::string&) {},
+  CCaptureSnapshot snapshot(ring, [](const std::string&, bool) {},
                             [] { return SLocalTime{2026, 12, 13, 9, 5, 7}; });
   EXPECT_EQ(snapshot.BaseName(-1.25), "20261213-090507_-1.250");
   snapshot.StartRun(7);

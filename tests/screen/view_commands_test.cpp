@@ -375,6 +375,7 @@ TEST_F(ViewCommands, TheRunLookFollowsARecordingRun) {
 TEST_F(ViewCommands, SnapshotNamesTheFileAndTheLabelClearsAfter500Ms) {
   ASSERT_TRUE(StartInitialised());
   Key(Qt::Key_F9);
+  view->Snapshot().Flush();  // the file is written off the UI thread
   EXPECT_EQ(Text(kSnapshotText), "OK");
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {

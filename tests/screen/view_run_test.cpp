@@ -129,6 +129,7 @@ TEST_P(ViewRunDirections, ARecordingRunLeavesItsFileJpegAndSnapshots) {
   ASSERT_TRUE(jpeg.ok);
   EXPECT_GE(jpeg.height, file.Header().m_recordCount / 4 * 4);
   // One snapshot at the start, one at the stop, named with the run's number.
+  view->Snapshot().Flush();
   int snapshots = 0;
   for (const std::string& name : SavedFiles()) snapshots += name.starts_with("000_") && name.ends_with(".jpg");
   EXPECT_EQ(snapshots, 2);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "record/vorl_header_io.h"
 
@@ -24,7 +25,10 @@ void SyncParentFolder(const std::string& path) {
 
 }  // namespace
 
-CVorlWriter::~CVorlWriter() { Close(); }
+CVorlWriter::~CVorlWriter() {
+  FinishClose();
+  Close();
+}
 
 bool CVorlWriter::Fail(VorlWriteFailure failure, int systemError) {
   m_failure = failure;
@@ -57,6 +61,7 @@ void CVorlWriter::PutDepthTag(std::uint8_t* record, std::int32_t depthTag) {
 }
 
 bool CVorlWriter::Create(const std::string& path, CVorlHeader& header) {
+  FinishClose();
   Close();
   m_failure = VorlWriteFailure::None;
   m_systemError = 0;
@@ -134,9 +139,36 @@ bool CVorlWriter::WriteRecordAt(const std::uint8_t* record) {
   ++m_records;
   if (++m_sinceRefresh >= m_refreshInterval) {
     m_sinceRefresh = 0;
-    return Sync();
+    return StartRefreshSync();
   }
   return true;
+}
+
+int CVorlWriter::SyncFile(int fd) {
+  int result;
+  do {
+    result = fdatasync(fd);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
+}
+
+// The previous point's sync is waited for first (on a disk that slow the wait
+// is the lesser harm), so at most one runs and its outcome is never lost.
+bool CVorlWriter::StartRefreshSync() {
+  const bool earlier = FinishRefreshSync();
+  try {
+    m_refreshSync = std::async(std::launch::async, &CVorlWriter::SyncFile, m_fd);
+  } catch (const std::system_error&) {
+    const int error = SyncFile(m_fd);  // no thread to be had: sync here
+    if (error != 0) return Fail(VorlWriteFailure::Sync, error);
+  }
+  return earlier;
+}
+
+bool CVorlWriter::FinishRefreshSync() {
+  if (!m_refreshSync.valid()) return true;
+  const int error = m_refreshSync.get();
+  return error == 0 || Fail(VorlWriteFailure::Sync, error);
 }
 
 bool CVorlWriter::AppendRecord(std::int32_t depthTag, std::span<const std::uint8_t> pixels) {
@@ -156,18 +188,52 @@ bool CVorlWriter::AppendRawRecord(std::span<const std::uint8_t> record) {
 
 bool CVorlWriter::Sync() {
   if (m_fd < 0) return Fail(VorlWriteFailure::NotOpen, 0);
-  int result;
-  do {
-    result = fdatasync(m_fd);
-  } while (result != 0 && errno == EINTR);
-  if (result != 0) return Fail(VorlWriteFailure::Sync, errno);
-  return true;
+  const bool earlier = FinishRefreshSync();
+  const int error = SyncFile(m_fd);
+  if (error != 0) return Fail(VorlWriteFailure::Sync, error);
+  return earlier;
+}
+
+CVorlWriter::SCloseOutcome CVorlWriter::SyncAndClose(int fd) {
+  SCloseOutcome outcome;
+  if (const int error = SyncFile(fd); error != 0) outcome = {VorlWriteFailure::Sync, error};
+  if (::close(fd) != 0 && outcome.failure == VorlWriteFailure::None) outcome = {VorlWriteFailure::Close, errno};
+  return outcome;
 }
 
 bool CVorlWriter::Close() {
   if (m_fd < 0) return true;
-  bool ok = Sync();
-  if (::close(m_fd) != 0 && ok) ok = Fail(VorlWriteFailure::Close, errno);
+  const bool earlier = FinishRefreshSync();
+  const SCloseOutcome outcome = SyncAndClose(m_fd);
   m_fd = -1;
-  return ok;
+  if (outcome.failure != VorlWriteFailure::None) return Fail(outcome.failure, outcome.systemError);
+  return earlier;
+}
+
+void CVorlWriter::CloseInBackground() {
+  if (m_fd < 0) return;
+  FinishClose();
+  const int fd = m_fd;
+  m_fd = -1;
+  // The close waits for a refresh sync still running and reports its failure too.
+  auto close = [fd, refresh = std::move(m_refreshSync)]() mutable {
+    const int earlier = refresh.valid() ? refresh.get() : 0;
+    SCloseOutcome outcome = SyncAndClose(fd);
+    if (earlier != 0 && outcome.failure == VorlWriteFailure::None) outcome = {VorlWriteFailure::Sync, earlier};
+    return outcome;
+  };
+  try {
+    m_closing = std::async(std::launch::async, std::move(close));
+  } catch (const std::system_error&) {
+    // No thread to be had: close here, and keep the outcome for FinishClose.
+    std::promise<SCloseOutcome> done;
+    done.set_value(close());
+    m_closing = done.get_future();
+  }
+}
+
+bool CVorlWriter::FinishClose() {
+  if (!m_closing.valid()) return true;
+  const SCloseOutcome outcome = m_closing.get();
+  return outcome.failure == VorlWriteFailure::None || Fail(outcome.failure, outcome.systemError);
 }

@@ -2,8 +2,12 @@
 // Write side of a record file, used by the measurement run: creates the file,
 // writes and verifies the header, appends records one by one and makes
 // the data durable every 0.5 m of travel, so that a crash or a power loss
-// loses at most the last half metre. Failures are returned, never thrown.
+// loses at most the last half metre. Those syncs run on a worker thread while
+// the records go on (the writer is driven from the UI thread, and a busy disk
+// can hold a sync for a long time); a failed one is told at the next refresh
+// point or at the close. Failures are returned, never thrown.
 #include <cstdint>
+#include <future>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,10 +49,17 @@ class CVorlWriter {
   // Appends a record buffer that already holds its depth tag (RecordSize() bytes).
   bool AppendRawRecord(std::span<const std::uint8_t> record);
 
-  // Makes everything written so far durable; also done at every refresh point.
+  // Makes everything written so far durable, waiting for it.
   bool Sync();
   // Syncs and closes; false when either failed (the file stays).
   bool Close();
+  // Ends writing without waiting for the disk: the final sync and the close
+  // run on a worker thread (a sync can take long on a busy disk, and the
+  // caller is the UI thread). IsOpen() is false at once.
+  void CloseInBackground();
+  // Waits for a background close; false (see Failure) when its sync or close
+  // failed. True when there was none.
+  bool FinishClose();
 
   bool IsOpen() const { return m_fd >= 0; }
   const std::string& Path() const { return m_path; }
@@ -62,6 +73,14 @@ class CVorlWriter {
   static void PutDepthTag(std::uint8_t* record, std::int32_t depthTag);
 
  private:
+  struct SCloseOutcome {
+    VorlWriteFailure failure = VorlWriteFailure::None;
+    int systemError = 0;
+  };
+  static SCloseOutcome SyncAndClose(int fd);
+  static int SyncFile(int fd);  // 0 or errno
+  bool StartRefreshSync();
+  bool FinishRefreshSync();
   bool Fail(VorlWriteFailure failure, int systemError);
   bool WriteRecordAt(const std::uint8_t* record);
 
@@ -74,4 +93,6 @@ class CVorlWriter {
   VorlWriteFailure m_failure = VorlWriteFailure::None;
   int m_systemError = 0;
   std::vector<std::uint8_t> m_record;  // sized once at Create; no allocation per record
+  std::future<int> m_refreshSync;  // a refresh point's sync, running
+  std::future<SCloseOutcome> m_closing;
 };

@@ -463,12 +463,20 @@ void CMsrRun::CloseRecordFile() {
   if (!m_writer.Close() && m_writeFailure.empty()) m_writeFailure = m_writer.FailureText();
 }
 
+// At a run's end the final sync goes to a worker thread, so the stop never
+// waits for the disk; its outcome joins the run's report.
+void CMsrRun::CloseRecordFileInBackground() { m_writer.CloseInBackground(); }
+
+void CMsrRun::CollectRecordFileClose() {
+  if (!m_writer.FinishClose() && m_writeFailure.empty()) m_writeFailure = m_writer.FailureText();
+}
+
 void CMsrRun::Stop() {
   if (m_phase != kRunning) return;
   // The winch first: the stop replaces anything queued and goes out next tick.
   SendWinchStop();
   m_dev.msr.RequestStop();
-  CloseRecordFile();
+  CloseRecordFileInBackground();
   m_phase = kStopping;
   m_stopTime = m_dev.clock.NowMs();
   if (m_record) {
@@ -576,7 +584,11 @@ void CMsrRun::PollExport() {
     if (m_screen != nullptr) m_screen->ShowMessage(UiText("CMsrRun", kMsgStopUndelivered));
   }
   if (m_exportRunning || m_phase != kIdle) return;
-  if (m_reportPending) ReportFailures();
+  if (m_reportPending) {
+    // Usually long finished: the export has read the whole file meanwhile.
+    CollectRecordFileClose();
+    ReportFailures();
+  }
   if (m_deferredArm >= 0) {
     const bool recording = m_deferredArm == 1;
     m_deferredArm = -1;
@@ -612,7 +624,7 @@ void CMsrRun::ForcedEnd() {
     if (m_phase == kRunning) {
       SendWinchStop();
       m_dev.msr.RequestStop();
-      CloseRecordFile();
+      CloseRecordFileInBackground();
       if (m_record) {
         m_block.word4 = static_cast<std::uint32_t>(m_currentDepth);
         m_look.fileLabel.clear();

@@ -166,6 +166,8 @@ class CMsrRun {
   void WriteRecord();
   void ShowLine();
   void CloseRecordFile();
+  void CloseRecordFileInBackground();
+  void CollectRecordFileClose();
   void Finish();
   void EndRunScreen();
   void ReportFailures();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "record/vorl_file.h"
+#include "support/failing_sync.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -171,6 +172,69 @@ TEST(VorlWriterDeathTest, DiskFullMidRunKeepsTheFileOnRecordBoundaries) {
   ASSERT_TRUE(file.Open(path));
   EXPECT_EQ(file.StoredRecords(), 5);
   EXPECT_EQ(file.TrailingBytes(), 0);
+}
+
+// The run's end: writing stops at once, the final sync and close happen on a
+// worker thread, and their outcome is still the writer's to report.
+TEST(VorlWriter, CloseInBackgroundStopsWritingAtOnceAndKeepsTheFinalSyncsOutcome) {
+  CTempDir dir;
+  const std::string path = (dir.Path() / "004.vorlx").string();
+  {
+    CVorlHeader header = RunHeader(720);
+    CVorlWriter writer;
+    ASSERT_TRUE(writer.Create(path, header));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(writer.AppendRecord(i * 25, Line(720, i)));
+    writer.CloseInBackground();
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_FALSE(writer.AppendRecord(75, Line(720, 3)));
+    EXPECT_EQ(writer.Failure(), VorlWriteFailure::NotOpen);
+    EXPECT_TRUE(writer.FinishClose());
+    EXPECT_TRUE(writer.FinishClose()) << "nothing outstanding any more";
+    EXPECT_EQ(DescriptorOf(path), -1);
+    EXPECT_EQ(std::filesystem::file_size(path), 512u + 3u * 2164u);
+
+    // The next run's file waits for nothing but opens at once after a background close.
+    CVorlHeader next = RunHeader(360);
+    const std::string second = (dir.Path() / "005.vorlx").string();
+    ASSERT_TRUE(writer.Create(second, next));
+    ASSERT_TRUE(writer.AppendRecord(0, Line(360, 9)));
+    writer.CloseInBackground();
+  }  // the end of the writer finishes the close
+  EXPECT_EQ(DescriptorOf((dir.Path() / "005.vorlx").string()), -1);
+  EXPECT_EQ(std::filesystem::file_size(dir.Path() / "005.vorlx"), 512u + 1084u);
+
+  // A final sync that fails is told by FinishClose, with its reason.
+  const std::string failing = (dir.Path() / "006.vorlx").string();
+  CVorlHeader header = RunHeader(720);
+  CVorlWriter writer;
+  ASSERT_TRUE(writer.Create(failing, header));
+  ASSERT_TRUE(writer.AppendRecord(0, Line(720, 1)));
+  ASSERT_TRUE(BreakSyncOf(failing));
+  writer.CloseInBackground();
+  EXPECT_FALSE(writer.FinishClose());
+  EXPECT_EQ(writer.Failure(), VorlWriteFailure::Sync);
+  EXPECT_NE(writer.FailureText().find("durable"), std::string::npos) << writer.FailureText();
+  EXPECT_EQ(std::filesystem::file_size(failing), 512u + 2164u) << "what was written stays";
+}
+
+// A refresh point's sync runs behind the records; when it fails, the next
+// refresh point says so (the record that reached it is written), and so does the close.
+TEST(VorlWriter, ARefreshSyncThatFailsIsToldAtTheNextRefreshPoint) {
+  CTempDir dir;
+  const std::string path = (dir.Path() / "007.vorlx").string();
+  CVorlHeader header = RunHeader(360);
+  CVorlWriter writer;
+  ASSERT_TRUE(writer.Create(path, header));
+  const int interval = writer.RefreshInterval();
+  ASSERT_EQ(interval, 1000);  // 0.5 m of 500 um lines
+  ASSERT_TRUE(BreakSyncOf(path));
+  for (int i = 0; i < interval; ++i) ASSERT_TRUE(writer.AppendRecord(i * 50, Line(360, i))) << i;
+  for (int i = interval; i < 2 * interval - 1; ++i) ASSERT_TRUE(writer.AppendRecord(i * 50, Line(360, i))) << i;
+  EXPECT_FALSE(writer.AppendRecord(0, Line(360, 0)));
+  EXPECT_EQ(writer.Failure(), VorlWriteFailure::Sync);
+  EXPECT_EQ(writer.RecordsWritten(), 2 * interval) << "the record itself was written";
+  EXPECT_FALSE(writer.Close());
+  EXPECT_EQ(writer.Failure(), VorlWriteFailure::Sync);
 }
 
 }  // namespace

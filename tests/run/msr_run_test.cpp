@@ -12,6 +12,7 @@
 #include "device/byte_order.h"
 #include "record/record_folder.h"
 #include "run_fixture.h"
+#include "support/failing_sync.h"
 
 namespace {
 
@@ -510,6 +511,23 @@ TEST_F(MsrRunTest, LostRecordsAreShownAtOnceAndTheRecordingGoesOn) {
   EXPECT_NE(screen.messages[0].find(std::to_string(lost)), std::string::npos) << screen.messages[0];
   EXPECT_NE(screen.messages[0].find("JPEG cannot be written"), std::string::npos);
   EXPECT_EQ(fs::file_size(dir.Path() / "000.vorlx"), limitBytes);
+}
+
+// The stop does not wait for the record file's final sync; when that sync
+// fails the run's one message says so.
+TEST_F(MsrRunTest, AFinalSyncThatFailsIsInTheRunsMessage) {
+  ConfirmSetup();
+  StartRun(true, false);
+  RunFor(2000);
+  ASSERT_GT(run.LinesTaken(), 5);
+  ASSERT_TRUE(BreakSyncOf((dir.Path() / "000.vorlx").string()));
+  run.Stop();
+  ASSERT_TRUE(RunUntilIdle());
+  exporter.End();
+  run.OnViewUpdate();
+  ASSERT_EQ(screen.messages.size(), 1u);
+  EXPECT_NE(screen.messages[0].find("記録ファイル: cannot make the records durable"), std::string::npos)
+      << screen.messages[0];
 }
 
 // ---- forced end ----

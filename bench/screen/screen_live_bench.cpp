@@ -182,7 +182,8 @@ int main(int argc, char** argv) {
       exportSeconds = std::chrono::duration<double>(Clock::now() - stopAt).count();
       exportGap = watch.maxGap;
       poll->stop();
-      QApplication::quit();
+      // A few ticks more, so the live image the finish restarts is running when it is checked.
+      QTimer::singleShot(300, [] { QApplication::quit(); });
     });
     poll->start(5);
   });

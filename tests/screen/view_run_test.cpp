@@ -118,6 +118,7 @@ TEST_P(ViewRunDirections, ARecordingRunLeavesItsFileJpegAndSnapshots) {
   WaitForExport();
   EXPECT_EQ(TitlePixel(), ToQColor(CKarvoView::kTitleIdle));
   EXPECT_FALSE(view->RunSpriteRunning());
+  EXPECT_TRUE(frame->CaptureUnit().IsLive()) << "the live ring image is back";
   EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.front());
 
   CVorlFile file;

@@ -1,5 +1,7 @@
 #include "imaging/jpeg_write_queue.h"
 
+#include <system_error>
+
 #include "imaging/dib_bmp_file_jpeg.h"
 
 CJpegWriteQueue::~CJpegWriteQueue() {
@@ -18,10 +20,26 @@ std::uint64_t CJpegWriteQueue::Queue(std::unique_ptr<RDIBitmap> picture, std::st
     ticket = m_nextTicket++;
     m_pending.insert(path);
     m_jobs.push_back({ticket, std::move(picture), std::move(path)});
-    if (!m_worker.joinable()) m_worker = std::thread(&CJpegWriteQueue::Work, this);
+    if (!m_worker.joinable()) {
+      try {
+        m_worker = std::thread(&CJpegWriteQueue::Work, this);
+      } catch (const std::system_error&) {
+        // No thread to be had: the picture is written here instead of lost.
+        SJob job = std::move(m_jobs.back());
+        m_jobs.pop_back();
+        const bool saved = Write(job);
+        m_pending.erase(m_pending.find(job.path));
+        m_results.push_back({job.ticket, std::move(job.path), saved});
+        return ticket;
+      }
+    }
   }
   m_wake.notify_one();
   return ticket;
+}
+
+bool CJpegWriteQueue::Write(const SJob& job) {
+  return job.picture != nullptr && job.picture->HasImage() && RDIBmpFileJpeg().Write(*job.picture, job.path.c_str());
 }
 
 std::vector<CJpegWriteQueue::SResult> CJpegWriteQueue::TakeResults() {
@@ -51,8 +69,7 @@ void CJpegWriteQueue::Work() {
     m_jobs.pop_front();
     m_busy = true;
     lock.unlock();
-    const bool saved =
-        job.picture != nullptr && job.picture->HasImage() && RDIBmpFileJpeg().Write(*job.picture, job.path.c_str());
+    const bool saved = Write(job);
     job.picture.reset();
     lock.lock();
     // The file has its name before the path stops counting as pending.

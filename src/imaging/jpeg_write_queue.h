@@ -51,6 +51,7 @@ class CJpegWriteQueue {
     std::string path;
   };
   void Work();
+  static bool Write(const SJob& job);
 
   mutable std::mutex m_mutex;
   std::condition_variable m_wake;

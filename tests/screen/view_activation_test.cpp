@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 
 #include "imgsetup/img_setup_openers.h"
+#include "imgsetup/scan_setup_dlg.h"
 #include "view_fixture.h"
 #include "widgets/color.h"
 
@@ -84,6 +85,46 @@ TEST_F(ViewActivation, AfterTheScanSetupClosesTheSetupDialogBelowIsActiveAgain) 
   closer.stop();
   EXPECT_TRUE(scanWasActive);
   EXPECT_TRUE(WaitActive(&setup)) << "keys of the setup dialog (F8) work at once";
+}
+
+TEST_F(ViewActivation, AfterTheSignalSetupClosesTheScanSetupBelowIsActiveAgain) {
+  StartUpLikeTheProgram();
+  ASSERT_TRUE(WaitActive(frame.get()));
+  bool signalWasActive = false, scanActiveAgain = false;
+  int state = 0, polls = 0;
+  QWidget* scanSetup = nullptr;
+  QTimer driver;  // the operator, one look at the screen every 20 ms
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    QWidget* top = QApplication::activeModalWidget();
+    if (top == nullptr) return;
+    if (++polls > 250) {
+      top->close();  // gives up: the keyboard never came
+      return;
+    }
+    if (!top->isActiveWindow()) return;
+    if (state == 0) {
+      scanSetup = top;
+      state = 1;
+      auto* signal = top->findChild<QAbstractButton*>(QString::number(CScanSetupDlg::kSignal));
+      ASSERT_NE(signal, nullptr);
+      ASSERT_TRUE(signal->isEnabled());
+      // Clicked from outside this callback: a timer is not called again while its call runs.
+      QTimer::singleShot(0, signal, [signal] { QTest::mouseClick(signal, Qt::LeftButton); });
+    } else if (state == 1 && top != scanSetup) {
+      signalWasActive = true;
+      state = 2;
+      top->close();
+    } else if (state == 2 && top == scanSetup) {
+      scanActiveAgain = true;
+      top->close();
+    }
+  });
+  driver.start(20);
+  const SScanSetupHook scan = ScanSetupHook(*view, &document, true, true);  // developer mode: the signal button
+  scan.open();
+  driver.stop();
+  EXPECT_TRUE(signalWasActive);
+  EXPECT_TRUE(scanActiveAgain) << "keys of the scan setup (F5, F6, arrows) work at once";
 }
 
 }  // namespace

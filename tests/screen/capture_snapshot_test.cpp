@@ -32,8 +32,13 @@ class SnapshotTest : public ::testing::Test {
   CTempDir dir;
   CVwCapture ring;
   std::vector<std::string> texts;
+  std::vector<bool> countsOfARun;  // per text: it counts a run's snapshots (the view keeps it)
   SLocalTime now{2026, 3, 4, 5, 6, 7};
-  CCaptureSnapshot snapshot{ring, [this](const std::string& t, bool) { texts.push_back(t); },
+  CCaptureSnapshot snapshot{ring,
+                            [this](const std::string& t, bool inRun) {
+                              texts.push_back(t);
+                              countsOfARun.push_back(inRun);
+                            },
                             [this] { return now; }};
 };
 
@@ -47,6 +52,7 @@ TEST_F(SnapshotTest, OutsideARunNamesCarryDateTimeAndDepthAndRepeatsGetANumber) 
   EXPECT_TRUE(Exists("20260304-050607_1.234-1.jpg"));
   EXPECT_TRUE(Exists("20260304-050607_1.234-2.jpg"));
   EXPECT_EQ(texts, (std::vector<std::string>{"OK", "OK", "OK"}));
+  EXPECT_EQ(countsOfARun, (std::vector<bool>{false, false, false}));
 }
 
 TEST_F(SnapshotTest, NamesFromDepthAndRunNumber) {
@@ -72,6 +78,7 @@ TEST_F(SnapshotTest, DuringARunTheTextCountsAndTheCountRestartsWithTheNextRun) {
   EXPECT_TRUE(Exists("007_0.250.jpg"));
   EXPECT_TRUE(Exists("007_0.250-1.jpg"));
   EXPECT_EQ(texts, (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(countsOfARun, (std::vector<bool>{true, true}));
   snapshot.StopRun();
   snapshot.StartRun(8);
   EXPECT_EQ(snapshot.Count(), 0);

@@ -208,6 +208,35 @@ TEST_F(ViewRun, ACutShortRunIsRecoveredAfterTheFolderCheckWithANotice) {
   EXPECT_TRUE(view->NoticeText().isEmpty());
 }
 
+// Snapshots are written off the UI thread; the label follows: a run's count stays
+// on the screen, an "OK" outside a run goes after a moment.
+TEST_F(ViewRun, TheRunsSnapshotCountStaysAndAnOkGoesAfterAMoment) {
+  ASSERT_TRUE(StartInitialised());
+  ConfirmSetup();
+  Key(Qt::Key_F8);
+  Key(Qt::Key_Down);
+  Tick(4);
+  ASSERT_TRUE(view->Run().IsRunning());
+  Key(Qt::Key_F9);
+  view->Snapshot().Flush();
+  EXPECT_EQ(Text(kSnapshotText), "2") << "the start's snapshot and this one";
+  TickMs(600);
+  EXPECT_EQ(Text(kSnapshotText), "2");
+  Key(Qt::Key_F8);
+  TickMs(1100);
+  WaitForExport();
+  view->Snapshot().Flush();
+  EXPECT_EQ(Text(kSnapshotText), "3") << "and the stop's";
+  TickMs(600);
+  EXPECT_EQ(Text(kSnapshotText), "3");
+
+  Key(Qt::Key_F9);
+  view->Snapshot().Flush();
+  EXPECT_EQ(Text(kSnapshotText), "OK");
+  TickMs(600);
+  EXPECT_EQ(Text(kSnapshotText), "");
+}
+
 TEST_F(ViewRun, AfterAResumeTheUnitIsTakenIntoServiceAgain) {
   ASSERT_TRUE(StartInitialised());
   frame->OnSuspend();

@@ -32,13 +32,6 @@ std::string Text(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// The number after "key": in a one-line JSON text (first occurrence after `from`).
-long long JsonNumber(const std::string& json, const std::string& key, size_t from = 0) {
-  const size_t at = json.find("\"" + key + "\":", from);
-  if (at == std::string::npos) return -999999999;
-  return std::stoll(json.substr(at + key.size() + 3));
-}
-
 std::vector<std::string> Entries(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());

@@ -24,6 +24,13 @@ inline SDevImgExportSetup ViewExportSetup() {
   return setup;
 }
 
+// The number after "key": in a one-line JSON text (first occurrence after `from`).
+inline long long JsonNumber(const std::string& json, const std::string& key, size_t from = 0) {
+  const size_t at = json.find("\"" + key + "\":", from);
+  if (at == std::string::npos) return -999999999;
+  return std::stoll(json.substr(at + key.size() + 3));
+}
+
 // Writes a record file of `layout` as `name` in `dir`; its path.
 inline std::string RecordIn(const CTempDir& dir, const SRecordLayout& layout, const std::string& name) {
   const std::string path = (dir.Path() / name).string();

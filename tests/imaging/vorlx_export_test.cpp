@@ -188,6 +188,32 @@ TEST_F(VorlxExportTest, LongRunGivesSectionsAndADepthFileThatAgreesWithInfo) {
     EXPECT_EQ(value(depth, b), value(info.out, a)) << key;
   }
 
+  // What a program reading the depth file alone would do: place every 10 cm of depth on its
+  // row of its picture. The axis drawn in the picture has its long tick on that row.
+  size_t at = depth.find("\"pictures\":[");
+  ASSERT_NE(at, std::string::npos);
+  for (int k = 1; k <= 4; ++k) {
+    const std::string name = "1004_part0" + std::to_string(k) + ".jpg";
+    at = depth.find("\"file\":\"" + name + "\"", at);
+    ASSERT_NE(at, std::string::npos) << name;
+    const long long firstRow = JsonNumber(depth, "first_line_row", at), lastRow = JsonNumber(depth, "last_line_row", at);
+    const long long firstUm = JsonNumber(depth, "first_line_um", at), left = JsonNumber(depth, "image_left", at);
+    ASSERT_NE(depth.find("\"mm_per_row\":0.25", at), std::string::npos);
+    const DecodedJpeg picture = DecodeJpegFile((dir.Path() / name).string());
+    ASSERT_TRUE(picture.ok) << name;
+    ASSERT_EQ(picture.height, lastRow + 9);
+    const int x = static_cast<int>(left) - 20;  // only a long tick reaches this far left
+    int ticks = 0;
+    for (long long um = (firstUm + 99999) / 100000 * 100000; firstRow + (um - firstUm) / 250 <= lastRow; um += 100000) {
+      const int row = static_cast<int>(firstRow + (um - firstUm) / 250);
+      EXPECT_GT(picture.At(x, row)[1], 150) << name << " " << um << " um at row " << row;
+      EXPECT_LT(picture.At(x, row + 1)[1], 80) << name << " " << um << " um: not a row lower";
+      if (row + 100 <= lastRow) EXPECT_LT(picture.At(x, row + 100)[1], 80) << name << " between ticks";
+      ++ticks;
+    }
+    EXPECT_GT(ticks, 120) << name;  // about 12.5 m a section, a long tick every 10 cm
+  }
+
   run = Vorlx({"export", "--no-sidecar", "-o", (dir.Path() / "b.jpg").string(), path});
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.out.find(".json"), std::string::npos);

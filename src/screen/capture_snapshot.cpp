@@ -51,7 +51,8 @@ bool PathTaken(const std::string& path) {
 
 std::string CCaptureSnapshot::MakeUniquePath(const std::string& name) const {
   std::string path = m_folder + name + ".jpg";
-  for (int n = 1; PathTaken(path) || m_writer.IsPending(path); ++n) path = m_folder + name + "-" + std::to_string(n) + ".jpg";
+  for (int n = 1; PathTaken(path) || m_writer.IsPending(path); ++n)
+    path = m_folder + name + "-" + std::to_string(n) + ".jpg";
   return path;
 }
 

@@ -196,7 +196,8 @@ TEST_F(VorlxExportTest, LongRunGivesSectionsAndADepthFileThatAgreesWithInfo) {
     const std::string name = "1004_part0" + std::to_string(k) + ".jpg";
     at = depth.find("\"file\":\"" + name + "\"", at);
     ASSERT_NE(at, std::string::npos) << name;
-    const long long firstRow = JsonNumber(depth, "first_line_row", at), lastRow = JsonNumber(depth, "last_line_row", at);
+    const long long firstRow = JsonNumber(depth, "first_line_row", at);
+    const long long lastRow = JsonNumber(depth, "last_line_row", at);
     const long long firstUm = JsonNumber(depth, "first_line_um", at), left = JsonNumber(depth, "image_left", at);
     ASSERT_NE(depth.find("\"mm_per_row\":0.25", at), std::string::npos);
     const DecodedJpeg picture = DecodeJpegFile((dir.Path() / name).string());

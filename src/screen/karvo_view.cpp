@@ -519,7 +519,11 @@ void CKarvoView::LayoutDevelopedImage(int width, int lineStepUm) {
 void CKarvoView::RefreshStatusForRun() {
   CMainFrame* frame = Frame();
   if (frame == nullptr || !frame->Link().link.HasValidRecord()) return;
-  const std::uint8_t* record = frame->Link().link.StatusBuffer();
+  RefreshFromRecord(frame->Link().link.StatusBuffer());
+}
+
+// The displays from the unit's status record; the previous copy tells what changed.
+void CKarvoView::RefreshFromRecord(const std::uint8_t* record) {
   std::memcpy(m_statusCur.data(), record + kStatusCopyFirst, kStatusCopyBytes);
   m_wchCur = status_record::WchByte(record);
   RefreshDisplays(record, m_firstRefresh == 0);
@@ -1026,12 +1030,7 @@ void CKarvoView::OnUpdateView() {
     const std::uint8_t* record = frame->Link().link.StatusBuffer();
     if (!m_run->IsRunning()) {
       TakeOverUnitValues(record);
-      std::memcpy(m_statusCur.data(), record + kStatusCopyFirst, kStatusCopyBytes);
-      m_wchCur = status_record::WchByte(record);
-      RefreshDisplays(record, m_firstRefresh == 0);
-      m_firstRefresh = 1;
-      m_statusPrev = m_statusCur;
-      m_wchPrev = m_wchCur;
+      RefreshFromRecord(record);
     }
     m_run->OnViewUpdate();
     if (m_statusReceiver != nullptr) frame->Link().poster.Post(m_statusReceiver, ID_APM_UPD_STATUS);

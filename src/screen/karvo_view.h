@@ -261,6 +261,7 @@ class CKarvoView : public QWidget, public IViewDialogHost {
   // Refresh cycle.
   void OnUpdateView();
   void TakeOverUnitValues(const std::uint8_t* record);
+  void RefreshFromRecord(const std::uint8_t* record);
   void RefreshDisplays(const std::uint8_t* record, bool first);
   void OnUiEvent();
   void OnBatteryUpdate();

@@ -156,9 +156,9 @@ void CScanSetupDlg::BuildControls(bool developer) {
   connect(m_crosshairBox, &QCheckBox::clicked, this, [this] { OnCommand(kCrosshair); });
   side->addWidget(m_crosshairBox);
 
-  auto* signal = new QPushButton(tr("信号設定"), this);
-  signal->setAutoDefault(false);
-  connectClick(signal, kSignal);
+  const auto onCommand = [this](int command) { OnCommand(command); };
+  QPushButton* signal = CommandButton(this, kSignal, tr("信号設定"), onCommand);
+  signal->setFocusPolicy(Qt::NoFocus);
   signal->setVisible(developer);
   side->addWidget(signal);
 
@@ -186,11 +186,7 @@ void CScanSetupDlg::BuildControls(bool developer) {
   side->addLayout(steps);
   side->addStretch(1);
 
-  auto* close = new QPushButton(tr("閉じる"), this);
-  close->setAutoDefault(false);
-  close->setObjectName(ControlName(kClose));
-  connect(close, &QPushButton::clicked, this, [this] { OnCommand(kClose); });
-  side->addWidget(close);
+  side->addWidget(CommandButton(this, kClose, tr("閉じる"), onCommand));
 }
 
 void CScanSetupDlg::Open() {

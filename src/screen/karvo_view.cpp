@@ -694,12 +694,10 @@ void CKarvoView::PrepareForExit() {
 }
 
 void CKarvoView::StopForExit() {
-  if (m_run->IsRunning()) {
-    m_run->StopForExit();
-    return;
-  }
-  // An armed run is cancelled and a running export is let finish.
+  // A running run gets its full stop (winch first); an armed one is cancelled, an export finishes.
+  const bool running = m_run->IsRunning();
   m_run->StopForExit();
+  if (running) return;
   CMainFrame* frame = Frame();
   if (frame == nullptr || !m_unitInitialised) return;
   // The winch's state as the unit reports it now, the view's copy when the record is not valid.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/keyboard_back.h"
 #include "app/main_frame.h"
 #include "imgsetup/scan_setup_dlg.h"
 #include "screen/view_dialog_host.h"
@@ -13,8 +14,7 @@ SScanSetupHook ScanSetupHook(IViewDialogHost& host, CKarvoDoc* doc, bool develop
     QWidget* parent = QApplication::activeModalWidget();
     if (parent == nullptr) parent = h->HostWidget();
     CScanSetupDlg::Run(parent, *h, doc, developer);
-    // Without a window manager nobody hands the keyboard back to the dialog below.
-    if (parent != nullptr && parent->isVisible()) parent->activateWindow();
+    GiveKeyboardBack(parent);  // the dialog below, or the frame
   };
   hook.allowed = [h, maintenance] {
     CMainFrame* frame = h->Frame();

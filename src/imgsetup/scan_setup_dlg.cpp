@@ -13,6 +13,7 @@
 
 #include "app/accelerator_table.h"
 #include "app/karvo_doc.h"
+#include "app/keyboard_back.h"
 #include "device/link_state.h"
 #include "device/unit_usb_cap.h"
 #include "device/unit_usb_prm.h"
@@ -77,8 +78,7 @@ CScanSetupDlg::CScanSetupDlg(SServiceLink link, IViewDialogHost& host, CKarvoDoc
   m_signalSetup = [](QWidget* parent, CUnitUsbPrm& prm) {
     CSignalSetupDlg dialog(prm, parent);
     dialog.exec();
-    // Without a window manager nobody hands the keyboard back to the scan setup.
-    if (parent != nullptr && parent->isVisible()) parent->activateWindow();
+    GiveKeyboardBack(parent);
   };
   BuildControls(developer);
   resize(sizeHint().expandedTo(DialogUnitsToPixels(font(), 312, 219)));

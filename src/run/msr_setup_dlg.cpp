@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <ctime>
 
+#include "app/keyboard_back.h"
 #include "platform/ui_text.h"
 #include "record/folder_dialogs.h"
 
@@ -131,12 +132,6 @@ bool CMsrSetupDlg::Run(QWidget* parent, CMsrSetup& setup, IFolderDialogs& dialog
     CMsrSetupDlg dialog(parent, setup, dialogs, drives, scanEnabled, std::move(scanSetup));
     accepted = dialog.exec() == QDialog::Accepted;
   }
-  // The dialog gave the focus away when it closed; without a window manager
-  // nobody hands it back, and F8 would go nowhere.
-  if (parent != nullptr) {
-    QWidget* frame = parent->window();
-    frame->raise();
-    frame->activateWindow();
-  }
+  if (parent != nullptr) GiveKeyboardBack(parent->window());  // F8 arms at once
   return accepted;
 }

@@ -18,6 +18,7 @@
 #include "app/accelerator_table.h"
 #include "app/exit_app_dlg.h"
 #include "app/karvo_doc.h"
+#include "app/keyboard_back.h"
 #include "app/main_frame.h"
 #include "app/posted_command.h"
 #include "device/byte_order.h"
@@ -1013,10 +1014,7 @@ void CKarvoView::ShowMessage(const QString& text) {
   Reactivate();
 }
 
-void CKarvoView::Reactivate() {
-  QWidget* top = window();
-  if (top != nullptr && top->isVisible()) top->activateWindow();
-}
+void CKarvoView::Reactivate() { GiveKeyboardBack(window()); }
 
 // ---------------------------------------------------------------- refresh cycle
 

@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kCtx = "CHoleReport";
 constexpr int kDepthTagBytes = 4;
 
 // The hidden working folder beside the PDF, removed with everything in it.
@@ -92,20 +91,23 @@ EReportResult CHoleReport::Write(const SReportInput& input, IReportCanvas& canva
     return Fail(EReportResult::kOpenFailed, "the record file's line step cannot describe a run");
 
   if (file.TrailingBytes() > 0)
-    f.notices.push_back(WithArg(UiText(kCtx, "記録ファイルの末尾に不完全なレコードがあります (%1 バイト)。除いて作成しました。"),
+    f.notices.push_back(WithArg(UiText("CHoleReport", "記録ファイルの末尾に不完全なレコードがあります (%1 バイト)。除いて作成しました。"),
                                 std::to_string(file.TrailingBytes())));
   if (f.lines == 0)
-    f.notices.push_back(UiText(kCtx, "記録ファイルに 1 mm 分のラインがありません。画像はありません。"));
+    f.notices.push_back(UiText("CHoleReport", "記録ファイルに 1 mm 分のラインがありません。画像はありません。"));
 
   CWorkFolder work;
   if (!work.Make(m_pdfPath))
     return Fail(EReportResult::kWriteFailed, "no working folder can be made beside " + m_pdfPath + ": " + std::strerror(errno));
   const EReportResult tiles = WriteTiles(file, work.Path(), input);
   if (tiles != EReportResult::kOk) return tiles;
-  if (m_tagBreaks > 0)
-    f.notices.push_back(WithArg(WithArg(UiText(kCtx, "深度タグがライン間隔どおりでないレコードが %1 件あります (最初はレコード %2)。"),
-                                        std::to_string(m_tagBreaks)),
-                                std::to_string(m_firstTagBreak)));
+  if (m_tagBreaks > 0) {
+    std::string text = WithArg(UiText("CHoleReport", "深度タグがライン間隔どおりでないレコードが %1 件あります (最初はレコード %2)。"),
+                               std::to_string(m_tagBreaks));
+    const std::size_t at = text.find("%2");
+    if (at != std::string::npos) text.replace(at, 2, std::to_string(m_firstTagBreak));
+    f.notices.push_back(text);
+  }
   FindSnapshots(input.recordPath);
   f.fills = ReadDepthFileFills(DepthFilePath(input.recordPath));
 
@@ -188,7 +190,7 @@ void CHoleReport::FindSnapshots(const std::string& recordPath) {
     SReportSnapshot entry{shot.path, shot.name, shot.depthUm, {}};
     std::string why;
     if (!ReadJpegFrameInfo(shot.path, &entry.info, &why)) {
-      m_facts.notices.push_back(WithArg(UiText(kCtx, "スナップショット %1 は使えません。"), shot.name) + " (" + why + ")");
+      m_facts.notices.push_back(WithArg(UiText("CHoleReport", "スナップショット %1 は使えません。"), shot.name) + " (" + why + ")");
       continue;
     }
     m_facts.snapshots.push_back(std::move(entry));

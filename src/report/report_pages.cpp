@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr const char* kCtx = "CReportPages";
 constexpr unsigned kGrey = 0x606060;
 constexpr unsigned kLight = 0xB0B0B0;
 
@@ -76,9 +75,9 @@ void CReportPages::Draw() {
 void CReportPages::TitleBlock(int page, std::int64_t topUm, std::int64_t bottomUm) {
   const CVorlHeader& h = m_facts.header;
   const double x = kMargin, y = kMargin, w = IReportCanvas::kPageWidth - 2 * kMargin;
-  m_canvas.Text({x, y, w * 0.7, 18}, UiText(kCtx, "孔壁展開画像レポート"), {12.0, true});
+  m_canvas.Text({x, y, w * 0.7, 18}, UiText("CReportPages", "孔壁展開画像レポート"), {12.0, true});
   char pageText[96];
-  std::snprintf(pageText, sizeof pageText, "%s %d / %d", UiText(kCtx, "ページ").c_str(), page, m_facts.plan.Pages());
+  std::snprintf(pageText, sizeof pageText, "%s %d / %d", UiText("CReportPages", "ページ").c_str(), page, m_facts.plan.Pages());
   m_canvas.Text({x + w * 0.7, y, w * 0.3, 18}, pageText, {9.0, false, ECanvasAlign::kRight});
 
   char date[64];
@@ -86,17 +85,17 @@ void CReportPages::TitleBlock(int page, std::int64_t topUm, std::int64_t bottomU
                 h.m_second);
   char diameter[32];
   std::snprintf(diameter, sizeof diameter, "%.2f mm", h.m_holeDiameterMm);
-  const std::string direction = h.m_direction == 'U' ? UiText(kCtx, "上向き (U)") : UiText(kCtx, "下向き (D)");
+  const std::string direction = h.m_direction == 'U' ? UiText("CReportPages", "上向き (U)") : UiText("CReportPages", "下向き (D)");
   const std::string cells[9][2] = {
-      {UiText(kCtx, "作業名"), h.m_jobName.Utf8()},
-      {UiText(kCtx, "孔番号"), h.m_holeNumber.Utf8()},
-      {UiText(kCtx, "計測者"), h.m_operatorName.Utf8()},
-      {UiText(kCtx, "計測日時"), date},
-      {UiText(kCtx, "機種"), Trimmed(std::string(h.m_modelName.begin(), h.m_modelName.end()))},
-      {UiText(kCtx, "孔径"), diameter},
-      {UiText(kCtx, "方向"), direction},
-      {UiText(kCtx, "深度範囲"), Range(topUm, bottomUm)},
-      {UiText(kCtx, "記録ファイル"), m_facts.recordName},
+      {UiText("CReportPages", "作業名"), h.m_jobName.Utf8()},
+      {UiText("CReportPages", "孔番号"), h.m_holeNumber.Utf8()},
+      {UiText("CReportPages", "計測者"), h.m_operatorName.Utf8()},
+      {UiText("CReportPages", "計測日時"), date},
+      {UiText("CReportPages", "機種"), Trimmed(std::string(h.m_modelName.begin(), h.m_modelName.end()))},
+      {UiText("CReportPages", "孔径"), diameter},
+      {UiText("CReportPages", "方向"), direction},
+      {UiText("CReportPages", "深度範囲"), Range(topUm, bottomUm)},
+      {UiText("CReportPages", "記録ファイル"), m_facts.recordName},
   };
   const double gridTop = y + 20, rowH = 20, colW = w / 3;
   m_canvas.Frame({x, gridTop, w, 3 * rowH}, 0.8);
@@ -112,27 +111,27 @@ void CReportPages::TitleBlock(int page, std::int64_t topUm, std::int64_t bottomU
 void CReportPages::Summary() {
   const double x = kMargin, w = IReportCanvas::kPageWidth - 2 * kMargin;
   double y = kMargin + kTitleHeight + 16;
-  m_canvas.Text({x, y, w, 16}, UiText(kCtx, "概要"), {11.0, true});
+  m_canvas.Text({x, y, w, 16}, UiText("CReportPages", "概要"), {11.0, true});
   y += 22;
-  const std::string unknown = UiText(kCtx, "記録なし");
+  const std::string unknown = UiText("CReportPages", "記録なし");
   const SDepthFileFills& fills = m_facts.fills;
   char step[32];
   std::snprintf(step, sizeof step, "%.2f mm", m_facts.stepUm / 1000.0);
   const std::int64_t length = std::int64_t{m_facts.lines} * m_facts.stepUm;
   std::string filled = fills.filledLines ? Number(*fills.filledLines) : unknown;
   if (fills.filledRanges && *fills.filledRanges > 0)
-    filled += " " + WithArg(UiText(kCtx, "(%1 か所)"), Number(*fills.filledRanges));
+    filled += " " + WithArg(UiText("CReportPages", "(%1 か所)"), Number(*fills.filledRanges));
   const std::string rows[][2] = {
-      {UiText(kCtx, "開始深度"), Metres(m_facts.startUm)},
-      {UiText(kCtx, "終了深度"), Metres(m_facts.endUm)},
-      {UiText(kCtx, "計測長"), Metres(length)},
-      {UiText(kCtx, "ライン間隔"), step},
-      {UiText(kCtx, "ライン画素数"), Number(m_facts.pixelsPerLine)},
-      {UiText(kCtx, "ライン数"), Number(m_facts.lines)},
-      {UiText(kCtx, "欠落ライン"), fills.lostRecords ? Number(*fills.lostRecords) : unknown},
-      {UiText(kCtx, "補完ライン"), filled},
-      {UiText(kCtx, "ピック数"), m_facts.picks ? Number(*m_facts.picks) : UiText(kCtx, "未実施")},
-      {UiText(kCtx, "スナップショット"), Number(static_cast<long long>(m_facts.snapshots.size()))},
+      {UiText("CReportPages", "開始深度"), Metres(m_facts.startUm)},
+      {UiText("CReportPages", "終了深度"), Metres(m_facts.endUm)},
+      {UiText("CReportPages", "計測長"), Metres(length)},
+      {UiText("CReportPages", "ライン間隔"), step},
+      {UiText("CReportPages", "ライン画素数"), Number(m_facts.pixelsPerLine)},
+      {UiText("CReportPages", "ライン数"), Number(m_facts.lines)},
+      {UiText("CReportPages", "欠落ライン"), fills.lostRecords ? Number(*fills.lostRecords) : unknown},
+      {UiText("CReportPages", "補完ライン"), filled},
+      {UiText("CReportPages", "ピック数"), m_facts.picks ? Number(*m_facts.picks) : UiText("CReportPages", "未実施")},
+      {UiText("CReportPages", "スナップショット"), Number(static_cast<long long>(m_facts.snapshots.size()))},
   };
   for (const auto& row : rows) {
     m_canvas.Text({x + 6, y, 150, 14}, row[0], {9.5, false, ECanvasAlign::kLeft, kGrey});
@@ -143,7 +142,7 @@ void CReportPages::Summary() {
   if (m_facts.notices.empty()) return;
   y += 14;
   const double boxTop = y;
-  m_canvas.Text({x + 6, y + 4, w - 12, 14}, UiText(kCtx, "注意"), {10.0, true, ECanvasAlign::kLeft, 0xB00000});
+  m_canvas.Text({x + 6, y + 4, w - 12, 14}, UiText("CReportPages", "注意"), {10.0, true, ECanvasAlign::kLeft, 0xB00000});
   y += 20;
   for (const std::string& notice : m_facts.notices) {
     m_canvas.Text({x + 12, y, w - 24, 13}, notice, {9.0});
@@ -176,7 +175,7 @@ void CReportPages::DepthAxis(const SReportColumn& column, const SCanvasRect& ima
   const std::int64_t minorUm = labelUm / (lead == 1 ? 10 : lead == 2 ? 4 : 5);
   const int decimals = labelUm >= 1'000'000 ? 0 : labelUm >= 10'000 ? 2 : 3;
   const double x = image.x;
-  m_canvas.Text({x - kAxisWidth - 4, image.y - kAzimuthBand, kAxisWidth - 10, kAzimuthBand - 4}, UiText(kCtx, "深度 m"),
+  m_canvas.Text({x - kAxisWidth - 4, image.y - kAzimuthBand, kAxisWidth - 10, kAzimuthBand - 4}, UiText("CReportPages", "深度 m"),
                 {6.0, false, ECanvasAlign::kRight, kGrey});
   for (std::int64_t d = column.topUm; d <= column.bottomUm; d += minorUm) {
     const double y = DepthY(d, column.topUm, colUm);

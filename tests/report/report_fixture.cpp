@@ -38,7 +38,8 @@ bool WriteReportRun(const std::string& path, const SReportRun& run) {
     record[1] = static_cast<std::uint8_t>(tag >> 16);
     record[2] = static_cast<std::uint8_t>(tag >> 8);
     record[3] = static_cast<std::uint8_t>(tag);
-    const bool marker = RunRecordUm(run, i) % 100000 == 0;
+    const std::int32_t offset = ((RunRecordUm(run, i) % 100000) + 100000) % 100000;
+    const bool marker = offset < 1000 || offset >= 99000;
     for (int x = 0; x < 720; ++x) {
       std::uint8_t* p = &record[4 + x * 3];
       const std::uint8_t grey = static_cast<std::uint8_t>(90 + (x / 40) % 2 * 40);  // blue-green-red

@@ -1,6 +1,7 @@
 #pragma once
-// Runs for the report tests: record files with header texts and a red marker line at every
-// whole 10 cm of depth (so a page shows where the report put each depth), and snapshot JPEGs.
+// Runs for the report tests: record files with header texts and a red marker band 2 mm high
+// centred on every whole 10 cm of depth (so a page shows where the report put each depth), and
+// snapshot JPEGs.
 #include <cstdint>
 #include <string>
 
@@ -15,7 +16,7 @@ struct SReportRun {
   int trailingBytes = 0;       // a partial record after the last one
 };
 
-// Marker lines: every line whose depth is a whole multiple of 10 cm is pure red.
+// Marker lines: every line less than 1 mm from a whole multiple of 10 cm is pure red.
 bool WriteReportRun(const std::string& path, const SReportRun& run);
 // The depth of record i of `run`, µm.
 std::int32_t RunRecordUm(const SReportRun& run, int record);

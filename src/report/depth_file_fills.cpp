@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -92,10 +93,12 @@ SDepthFileFills ParseDepthFileFills(const std::string& json) {
 }
 
 SDepthFileFills ReadDepthFileFills(const std::string& depthFilePath) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(depthFilePath, ec);
+  if (ec || size > (16u << 20)) return {};  // none, or far larger than any depth file
   std::ifstream in(depthFilePath, std::ios::binary);
   if (!in) return {};
   std::string text;
   text.assign(std::istreambuf_iterator<char>(in), {});
-  if (text.size() > (16u << 20)) return {};  // no depth file is this large
   return ParseDepthFileFills(text);
 }

@@ -624,6 +624,26 @@ Please check the encoder setup.</translation>
         <source>深度 m</source>
         <translation>Depth m</translation>
     </message>
+    <message>
+        <source>ほか %1 件</source>
+        <translation>and %1 more notices</translation>
+    </message>
+    <message>
+        <source>スナップショット一覧</source>
+        <translation>Snapshots taken</translation>
+    </message>
+    <message>
+        <source>深度</source>
+        <translation>Depth</translation>
+    </message>
+    <message>
+        <source>ファイル</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>ほか %1 枚</source>
+        <translation>and %1 more</translation>
+    </message>
 </context>
 <context>
     <name>CScanSetupDlg</name>

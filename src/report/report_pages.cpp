@@ -139,16 +139,54 @@ void CReportPages::Summary() {
     m_canvas.Line(x, y + 15, x + w, y + 15, 0.3, kLight);
     y += 17;
   }
-  if (m_facts.notices.empty()) return;
-  y += 14;
-  const double boxTop = y;
-  m_canvas.Text({x + 6, y + 4, w - 12, 14}, UiText("CReportPages", "注意"), {10.0, true, ECanvasAlign::kLeft, 0xB00000});
-  y += 20;
-  for (const std::string& notice : m_facts.notices) {
-    m_canvas.Text({x + 12, y, w - 24, 13}, notice, {9.0});
+  if (!m_facts.notices.empty()) {
     y += 14;
+    const double boxTop = y;
+    m_canvas.Text({x + 6, y + 4, w - 12, 14}, UiText("CReportPages", "注意"), {10.0, true, ECanvasAlign::kLeft, 0xB00000});
+    y += 20;
+    // A page holds a dozen; the rest is counted (many unusable snapshots, say).
+    constexpr std::size_t kShown = 12;
+    const std::size_t count = m_facts.notices.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      const bool last = i + 1 == kShown && count > kShown;
+      m_canvas.Text({x + 12, y, w - 24, 13},
+                    last ? WithArg(UiText("CReportPages", "ほか %1 件"), Number(static_cast<long long>(count - i)))
+                         : m_facts.notices[i],
+                    {9.0});
+      y += 14;
+      if (last) break;
+    }
+    m_canvas.Frame({x, boxTop, w, y - boxTop + 4}, 1.2, 0xB00000);
+    y += 4;
   }
-  m_canvas.Frame({x, boxTop, w, y - boxTop + 4}, 1.2, 0xB00000);
+  SnapshotList(y + 18);
+}
+
+void CReportPages::SnapshotList(double y) {
+  if (m_facts.snapshots.empty()) return;
+  const double x = kMargin, w = IReportCanvas::kPageWidth - 2 * kMargin, rowH = 13;
+  const double bottom = IReportCanvas::kPageHeight - kMargin;
+  m_canvas.Text({x, y, w, 16}, UiText("CReportPages", "スナップショット一覧"), {11.0, true});
+  y += 20;
+  const SCanvasText head{8.0, false, ECanvasAlign::kLeft, kGrey};
+  m_canvas.Text({x + 6, y, 80, rowH}, UiText("CReportPages", "深度"), {8.0, false, ECanvasAlign::kRight, kGrey});
+  m_canvas.Text({x + 110, y, 250, rowH}, UiText("CReportPages", "ファイル"), head);
+  m_canvas.Text({x + 370, y, 60, rowH}, UiText("CReportPages", "ページ"), head);
+  y += rowH + 2;
+  const std::size_t count = m_facts.snapshots.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (y + 2 * rowH > bottom && i + 1 < count) {
+      m_canvas.Text({x + 110, y, w - 110, rowH},
+                    WithArg(UiText("CReportPages", "ほか %1 枚"), Number(static_cast<long long>(count - i))), {9.0});
+      return;
+    }
+    const SReportSnapshot& shot = m_facts.snapshots[i];
+    const int column = m_facts.plan.ColumnOf(shot.depthUm);
+    m_canvas.Text({x + 6, y, 80, rowH}, Metres(shot.depthUm), {9.0, false, ECanvasAlign::kRight});
+    m_canvas.Text({x + 110, y, 250, rowH}, shot.name, {9.0});
+    if (column >= 0) m_canvas.Text({x + 370, y, 60, rowH}, Number(m_facts.plan.Columns()[column].page), {9.0});
+    y += rowH;
+  }
 }
 
 void CReportPages::Column(const SReportColumn& column, int index) {

@@ -39,6 +39,7 @@ class CReportPages {
  private:
   void TitleBlock(int page, std::int64_t topUm, std::int64_t bottomUm);
   void Summary();
+  void SnapshotList(double top);
   void Column(const SReportColumn& column, int index);
   void DepthAxis(const SReportColumn& column, const SCanvasRect& image);
   void AzimuthScale(const SCanvasRect& image);

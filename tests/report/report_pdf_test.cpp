@@ -244,6 +244,10 @@ TEST_F(ReportPdf, SnapshotsAtTheirDepthsAsTheirOwnJpegs) {
   const std::string text = PageText(2);
   EXPECT_NE(text.find("1.250 m"), std::string::npos);
   EXPECT_NE(text.find("2.600 m"), std::string::npos);
+  // Page 1 lists them with the page they are on.
+  const std::string first = PageText(1);
+  EXPECT_TRUE(std::regex_search(first, std::regex("1\\.250 m\\s+012_1\\.250\\.jpg\\s+2"))) << first;
+  EXPECT_TRUE(std::regex_search(first, std::regex("2\\.600 m\\s+012_2\\.600\\.jpg\\s+2"))) << first;
 
   // Beside its depth: the green one in the left column's lane, at 1.25 m.
   const SPage page = Render(Pdf(), 2, m_dir.Path());

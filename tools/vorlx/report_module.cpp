@@ -45,7 +45,7 @@ class CVorlxReport : public IVorlxReport {
     if (!families.contains(QString::fromLatin1(CQtPdfCanvas::kCjkFamily))) return "Noto Sans CJK JP (fonts-noto-cjk)";
     return {};
   }
-  IReportCanvas* Canvas() override { return &m_canvas.operator*(); }
+  IReportCanvas* Canvas() override { return m_canvas.get(); }
   bool UseLanguage(const std::string& language, std::string* reason) override {
     if (language == "ja") return true;
     if (language != "en") {

@@ -88,7 +88,8 @@ EReportResult CHoleReport::Write(const SReportInput& input, IReportCanvas& canva
   if (file.BytesPerPixel() != 3 || f.pixelsPerLine <= 0 || f.pixelsPerLine > 65500)
     return Fail(EReportResult::kOpenFailed, "the record file's pixel layout cannot describe a picture");
   if (!f.plan.Make(f.upperUm, f.lines, f.stepUm, input.metresPerPage))
-    return Fail(EReportResult::kOpenFailed, "the record file's line step cannot describe a run");
+    return Fail(EReportResult::kOpenFailed, "the run would need more than 10,000 pages (line step " +
+                                                std::to_string(f.stepUm) + " um)");
 
   if (file.TrailingBytes() > 0)
     f.notices.push_back(WithArg(UiText("CHoleReport", "記録ファイルの末尾に不完全なレコードがあります (%1 バイト)。除いて作成しました。"),

@@ -20,6 +20,7 @@ bool CReportPlan::Make(std::int64_t upperUm, int lines, int stepUm, double metre
   const std::int64_t endUm = upperUm + std::int64_t{lines} * stepUm;  // just below the last line
   const std::int64_t first = FloorDiv(upperUm, m_columnUm);
   const std::int64_t last = CeilDiv(endUm, m_columnUm) - 1;
+  if (last - first + 1 > kMaxColumns) return false;
   for (std::int64_t c = first; c <= last; ++c) {
     SReportColumn column;
     column.topUm = c * m_columnUm;

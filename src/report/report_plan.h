@@ -20,9 +20,11 @@ class CReportPlan {
   static constexpr int kColumnsPerPage = 2;
   static constexpr double kMinMetresPerPage = 0.1;
   static constexpr double kMaxMetresPerPage = 100.0;
+  static constexpr int kMaxColumns = 20000;  // 10,000 image pages
 
   // `upperUm`: depth of the shallowest image line; `lines` image lines `stepUm` apart.
-  // False when the page length is outside kMin..kMaxMetresPerPage or the step is not positive.
+  // False when the page length is outside kMin..kMaxMetresPerPage, the step is not positive, or
+  // the run would need more than kMaxColumns columns (a header with an absurd line step).
   [[nodiscard]] bool Make(std::int64_t upperUm, int lines, int stepUm, double metresPerPage);
 
   std::int64_t ColumnUm() const { return m_columnUm; }

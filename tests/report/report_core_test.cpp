@@ -154,6 +154,8 @@ TEST(ReportPlan, RefusesPageLengthsOutsideTheRange) {
   EXPECT_FALSE(plan.Make(0, 100, 250, 101.0));
   EXPECT_FALSE(plan.Make(0, 100, 0, 2.0));
   EXPECT_TRUE(plan.Make(0, 100, 250, 0.1));
+  EXPECT_FALSE(plan.Make(0, 65000, 10'000'000, 0.1)) << "a header's absurd line step: 13 million columns";
+  EXPECT_TRUE(plan.Columns().empty());
 }
 
 TEST(RunSnapshots, NamesOfTheRunAndTheirDepths) {

@@ -152,11 +152,11 @@ EReportResult CHoleReport::WriteTiles(CVorlFile& file, const std::string& folder
   int done = 0;
   const std::vector<SReportColumn>& columns = f.plan.Columns();
   for (std::size_t c = 0; c < columns.size(); ++c) {
-    for (int first = columns[c].firstLine, end = first + columns[c].lines; first < end; first += kMaxTileRows) {
+    for (int first = columns[c].firstLine, end = first + columns[c].lines; first < end; first += m_maxTileRows) {
       SReportTile tile;
       tile.column = static_cast<int>(c);
       tile.firstLine = first;
-      tile.lines = std::min(kMaxTileRows, end - first);
+      tile.lines = std::min(m_maxTileRows, end - first);
       tile.path = folder + "/tile" + std::to_string(f.tiles.size()) + ".jpg";
       tile.info = {pixels, tile.lines, 3};
       RDIBmpFileJpeg jpeg;

@@ -10,6 +10,7 @@
 // A record file that can be opened but is damaged (a partial last record, depth tags that break
 // the line step, no lines at all) gives a report of what is readable with a notice on page 1; one
 // that cannot be opened, or whose records cannot be read, gives an error and no PDF.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ class CHoleReport {
  public:
   static constexpr int kMaxTileRows = 65000;  // below the JPEG limit of 65,500
   static constexpr int kBandRows = 256;
+
+  // Lines per JPEG at most (tests make it small to see a column split).
+  void SetMaxTileRows(int rows) { m_maxTileRows = rows > 0 ? std::min(rows, kMaxTileRows) : kMaxTileRows; }
 
   // Writes the report of `input` through `canvas`.
   EReportResult Write(const SReportInput& input, IReportCanvas& canvas);
@@ -46,6 +50,7 @@ class CHoleReport {
   std::string m_pdfPath;
   std::string m_error;
   SReportFacts m_facts;
+  int m_maxTileRows = kMaxTileRows;
   int m_tagBreaks = 0;
   int m_firstTagBreak = -1;
 };

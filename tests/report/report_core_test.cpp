@@ -298,6 +298,30 @@ TEST(HoleReport, PlacesColumnsAndSnapshotsAndMergesThem) {
   EXPECT_EQ(entries, 0) << "the working folder is gone";
 }
 
+TEST(HoleReport, AColumnTallerThanAJpegIsSplitIntoStackedPictures) {
+  CTempDir dir;
+  const std::string record = (dir.Path() / "012.vorlx").string();
+  SReportRun run;
+  run.lines = 1000;
+  run.direction = 'U';
+  run.startDepthM = 1.25;  // 1.0 .. 1.25 m: one column
+  ASSERT_TRUE(WriteReportRun(record, run));
+  CBarePdfCanvas canvas;
+  CHoleReport report;
+  report.SetMaxTileRows(300);
+  SReportInput input;
+  input.recordPath = record;
+  ASSERT_EQ(report.Write(input, canvas), EReportResult::kOk) << report.ErrorText();
+  ASSERT_EQ(canvas.places.size(), 4u);
+  for (std::size_t i = 1; i < canvas.places.size(); ++i)
+    EXPECT_NEAR(canvas.places[i].second.y, canvas.places[i - 1].second.y + canvas.places[i - 1].second.h, 1e-9)
+        << "picture " << i << " starts where the one above ends";
+  EXPECT_NEAR(canvas.places[1].second.h / canvas.places[3].second.h, 3.0, 1e-9);
+  const std::string pdf = Bytes(report.PdfPath());
+  EXPECT_EQ(Count(pdf, "/Width 720\n/Height 300\n"), 3u);
+  EXPECT_EQ(Count(pdf, "/Width 720\n/Height 100\n"), 1u);
+}
+
 TEST(HoleReport, DamagedButReadableFilesGiveANotice) {
   struct Case {
     const char* what;

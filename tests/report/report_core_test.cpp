@@ -172,7 +172,9 @@ TEST(RunSnapshots, NamesOfTheRunAndTheirDepths) {
   for (const Case& c : cases) {
     std::int32_t um = -1;
     EXPECT_EQ(SnapshotDepthOf(c.name, "012", &um), c.snapshot) << c.name;
-    if (c.snapshot) EXPECT_EQ(um, c.um) << c.name;
+    if (c.snapshot) {
+      EXPECT_EQ(um, c.um) << c.name;
+    }
   }
 }
 

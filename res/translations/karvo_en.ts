@@ -247,6 +247,25 @@
     </message>
 </context>
 <context>
+    <name>CHoleReport</name>
+    <message>
+        <source>記録ファイルの末尾に不完全なレコードがあります (%1 バイト)。除いて作成しました。</source>
+        <translation>The record file ends in a partial record (%1 bytes); the report leaves it out.</translation>
+    </message>
+    <message>
+        <source>記録ファイルに 1 mm 分のラインがありません。画像はありません。</source>
+        <translation>The record file holds less than one millimetre of lines; there is no image.</translation>
+    </message>
+    <message>
+        <source>深度タグがライン間隔どおりでないレコードが %1 件あります (最初はレコード %2)。</source>
+        <translation>%1 records have depth tags that break the line step (the first is record %2).</translation>
+    </message>
+    <message>
+        <source>スナップショット %1 は使えません。</source>
+        <translation>Snapshot %1 cannot be used.</translation>
+    </message>
+</context>
+<context>
     <name>CKarvoView</name>
     <message>
         <source>制御装置</source>
@@ -485,6 +504,145 @@ Please check the encoder setup.</translation>
     <message>
         <source>キャンセル(Esc)</source>
         <translation>Cancel (Esc)</translation>
+    </message>
+</context>
+<context>
+    <name>CReportPages</name>
+    <message>
+        <source>孔壁展開画像レポート</source>
+        <translation>Hole wall image report</translation>
+    </message>
+    <message>
+        <source>ページ</source>
+        <translation>Page</translation>
+    </message>
+    <message>
+        <source>上向き (U)</source>
+        <translation>up (U)</translation>
+    </message>
+    <message>
+        <source>下向き (D)</source>
+        <translation>down (D)</translation>
+    </message>
+    <message>
+        <source>作業名</source>
+        <translation>Job</translation>
+    </message>
+    <message>
+        <source>孔番号</source>
+        <translation>Hole</translation>
+    </message>
+    <message>
+        <source>計測者</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>計測日時</source>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <source>機種</source>
+        <translation>Unit model</translation>
+    </message>
+    <message>
+        <source>孔径</source>
+        <translation>Hole diameter</translation>
+    </message>
+    <message>
+        <source>方向</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>深度範囲</source>
+        <translation>Depth range</translation>
+    </message>
+    <message>
+        <source>記録ファイル</source>
+        <translation>Record file</translation>
+    </message>
+    <message>
+        <source>概要</source>
+        <translation>Summary</translation>
+    </message>
+    <message>
+        <source>記録なし</source>
+        <translation>not recorded</translation>
+    </message>
+    <message>
+        <source>(%1 か所)</source>
+        <translation>(%1 ranges)</translation>
+    </message>
+    <message>
+        <source>開始深度</source>
+        <translation>Start depth</translation>
+    </message>
+    <message>
+        <source>終了深度</source>
+        <translation>End depth</translation>
+    </message>
+    <message>
+        <source>計測長</source>
+        <translation>Run length</translation>
+    </message>
+    <message>
+        <source>ライン間隔</source>
+        <translation>Line step</translation>
+    </message>
+    <message>
+        <source>ライン画素数</source>
+        <translation>Pixels per line</translation>
+    </message>
+    <message>
+        <source>ライン数</source>
+        <translation>Lines</translation>
+    </message>
+    <message>
+        <source>欠落ライン</source>
+        <translation>Lost lines</translation>
+    </message>
+    <message>
+        <source>補完ライン</source>
+        <translation>Filled lines</translation>
+    </message>
+    <message>
+        <source>ピック数</source>
+        <translation>Picks</translation>
+    </message>
+    <message>
+        <source>未実施</source>
+        <translation>not picked</translation>
+    </message>
+    <message>
+        <source>スナップショット</source>
+        <translation>Snapshots</translation>
+    </message>
+    <message>
+        <source>注意</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>深度 m</source>
+        <translation>Depth m</translation>
+    </message>
+    <message>
+        <source>ほか %1 件</source>
+        <translation>and %1 more notices</translation>
+    </message>
+    <message>
+        <source>スナップショット一覧</source>
+        <translation>Snapshots taken</translation>
+    </message>
+    <message>
+        <source>深度</source>
+        <translation>Depth</translation>
+    </message>
+    <message>
+        <source>ファイル</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>ほか %1 枚</source>
+        <translation>and %1 more</translation>
     </message>
 </context>
 <context>

@@ -7,7 +7,7 @@ shopt -s extglob
 completion=$1 vorlx=$2
 source "$completion"
 work=$(mktemp -d) && trap 'rm -rf "$work"' EXIT
-cd "$work" && mkdir runs && touch a.vorlx b.VORLX c.txt d.jpg
+cd "$work" && mkdir runs && touch a.vorlx b.VORLX c.txt d.jpg e.pdf
 fail=0
 
 complete_line() {  # complete_line WORD... (the last word is the one being completed)
@@ -36,4 +36,8 @@ expect "export -" "--help --no-sidecar -o"
 expect "info " "a.vorlx b.VORLX runs"
 expect "info --json a.vorlx " "a.vorlx b.VORLX runs"
 expect "export a.vorlx -o " "d.jpg runs"
+expect "report -" "--help --lang --per-page --progress -o"
+expect "report a.vorlx -o " "e.pdf runs"
+expect "report a.vorlx --lang " "en ja"
+expect "report a.vorlx --per-page " ""
 exit $fail

@@ -393,6 +393,10 @@ Please check the encoder setup.</translation>
         <source>ウインチ停止命令を送れませんでした。ウインチを確認してください。</source>
         <translation>The winch stop command could not be sent. Please check the winch.</translation>
     </message>
+    <message>
+        <source>途中で終わった計測 %1 の展開画像は、作成中に 2 回中断したため作成しません</source>
+        <translation>The developed image of the run %1 that was cut short is not made: making it was cut short twice</translation>
+    </message>
 </context>
 <context>
     <name>CMsrRunControl</name>

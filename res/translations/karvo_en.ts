@@ -397,6 +397,10 @@ Please check the encoder setup.</translation>
         <source>途中で終わった計測 %1 の展開画像は、作成中に 2 回中断したため作成しません</source>
         <translation>The developed image of the run %1 that was cut short is not made: making it was cut short twice</translation>
     </message>
+    <message>
+        <source>途中で終わった計測の展開画像を作成しません: %1 に書き込めません</source>
+        <translation>The developed images of runs cut short are not made: %1 cannot be written</translation>
+    </message>
 </context>
 <context>
     <name>CMsrRunControl</name>

@@ -559,6 +559,9 @@ void CMsrRun::StartRecovery() {
     // Without the note a file that crashes the export would be tried at every start.
     if (!m_triedList.empty() && !AddTriedRun(m_triedList, path)) {
       m_recoveries.clear();
+      if (m_screen != nullptr)
+        m_screen->ShowNotice(WithArg(
+            UiText("CMsrRun", "途中で終わった計測の展開画像を作成しません: %1 に書き込めません"), m_triedList));
       return;
     }
     if (m_export->Start(path)) {

@@ -152,6 +152,16 @@ TEST_F(RunRecoveryTest, TheJournalSkipsRunsThatEndedOrDiedTwiceAndRetriesOneThat
   EXPECT_TRUE(LoadRecoveryJournal(dir.Folder() + "missing.lst").Skip().empty());
 }
 
+TEST_F(RunRecoveryTest, WithoutAJournalNothingIsRebuiltAndTheNoticeSaysWhy) {
+  Record("000.vorlx", 40);
+  std::filesystem::create_directory(TriedList());  // cannot be written as a file
+  run.RecoverRuns(RunsWithoutPicture(dir.Folder(), LoadTriedRuns(TriedList())), TriedList());
+  EXPECT_TRUE(exporter.started.empty()) << "a crashing file would be tried at every start";
+  ASSERT_EQ(screen.notices.size(), 1u);
+  EXPECT_NE(screen.notices[0].find(TriedList()), std::string::npos) << screen.notices[0];
+  EXPECT_EQ(run.RecoveriesLeft(), 0u);
+}
+
 TEST_F(RunRecoveryTest, AKillDuringTheRebuildStillEndsInThePicturesAtTheNextStart) {
   const std::string path = Record("000.vorlx", 40);
   DieDuringTheRebuild();

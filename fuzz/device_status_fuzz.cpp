@@ -54,8 +54,11 @@ void ReadEverything(const CLinkState& link) {
     g_sink = sum;
     return;
   }
-  sum += status_record::Depth(buffer) + status_record::Speed(buffer) + status_record::MotorRpm(buffer) +
-         status_record::WchByte(buffer) + status_record::DriveValue(buffer);
+  // Each value on its own: their int sum overflows for extreme depths and speeds.
+  for (const std::int64_t value : {std::int64_t{status_record::Depth(buffer)}, std::int64_t{status_record::Speed(buffer)},
+                                   std::int64_t{status_record::MotorRpm(buffer)}, std::int64_t{status_record::WchByte(buffer)},
+                                   std::int64_t{status_record::DriveValue(buffer)}})
+    sum += value;
   if (status_record::Type(buffer) == status_record::kTypeWithRing) {
     const auto header = status_record::ReadRingHeader(buffer + status_record::kExtensionOffset);
     if (status_record::IsRingUsable(header)) {

@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
   frame.instanceName = CSingleInstance::DefaultName();
 
   CKarvoApp app(frame);
-  if (!app.InitInstance(args)) return 1;
+  // A second start that woke the running program ends quietly and successfully.
+  if (!app.InitInstance(args)) return app.GaveWayToRunningInstance() ? 0 : 1;
   CTermSignal term;
   QObject::connect(&term, &CTermSignal::Received, &app, [&app](int) { app.EndOnSignal(); });
   const int code = QApplication::exec();

@@ -412,6 +412,14 @@ Please check the encoder setup.</translation>
         <source>ウインチ停止命令を送れませんでした。ウインチを確認してください。</source>
         <translation>The winch stop command could not be sent. Please check the winch.</translation>
     </message>
+    <message>
+        <source>途中で終わった計測 %1 の展開画像は、作成中に 2 回中断したため作成しません</source>
+        <translation>The developed image of the run %1 that was cut short is not made: making it was cut short twice</translation>
+    </message>
+    <message>
+        <source>途中で終わった計測の展開画像を作成しません: %1 に書き込めません</source>
+        <translation>The developed images of runs cut short are not made: %1 cannot be written</translation>
+    </message>
 </context>
 <context>
     <name>CMsrRunControl</name>
@@ -709,6 +717,65 @@ Please check the encoder setup.</translation>
     <message>
         <source>閉じる</source>
         <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>CSingleInstance</name>
+    <message>
+        <source>フォルダー %1 は絶対パスではありません</source>
+        <translation>The folder %1 is not an absolute path</translation>
+    </message>
+    <message>
+        <source>フォルダー %1 がありません: </source>
+        <translation>The folder %1 is not there: </translation>
+    </message>
+    <message>
+        <source>%1 はフォルダーではありません</source>
+        <translation>%1 is not a folder</translation>
+    </message>
+    <message>
+        <source>フォルダー %1 は他のユーザーのものです</source>
+        <translation>The folder %1 belongs to another user</translation>
+    </message>
+    <message>
+        <source>フォルダー %1 のアクセス権が 0700 ではありません</source>
+        <translation>The folder %1 does not have mode 0700</translation>
+    </message>
+    <message>
+        <source>フォルダー %1 には他のユーザーも書き込めます</source>
+        <translation>Other users can write to the folder %1</translation>
+    </message>
+    <message>
+        <source>フォルダー %1 のパスが長すぎます</source>
+        <translation>The path of the folder %1 is too long</translation>
+    </message>
+    <message>
+        <source>ホームフォルダーが分かりません</source>
+        <translation>The home folder is not known</translation>
+    </message>
+    <message>
+        <source>ロックファイル %1 を開けません: </source>
+        <translation>The lock file %1 cannot be opened: </translation>
+    </message>
+    <message>
+        <source>ロックファイル %1 は使えません（他のユーザーのものか、通常のファイルではありません）</source>
+        <translation>The lock file %1 cannot be used (it belongs to another user or is not a plain file)</translation>
+    </message>
+    <message>
+        <source>ロックファイル %1 をロックできません: </source>
+        <translation>The lock file %1 cannot be locked: </translation>
+    </message>
+    <message>
+        <source>ロックファイル %1 をロックできません</source>
+        <translation>The lock file %1 cannot be locked</translation>
+    </message>
+    <message>
+        <source>計測プログラムは既に起動していますが、応答がありません（%1）。しばらく待ってから、その画面を確かめてください。</source>
+        <translation>The measuring program is already running but does not answer (%1). Wait a moment, then look at its window.</translation>
+    </message>
+    <message>
+        <source>計測プログラムを起動できません: </source>
+        <translation>The measuring program cannot start: </translation>
     </message>
 </context>
 <context>

@@ -58,6 +58,7 @@ bool CKarvoApp::ProcessShellCommand() {
 
   m_frame = std::make_unique<CMainFrame>(m_document, m_frameSetup);
   if (!m_frame->Create()) {
+    m_gaveWay = m_frame->GaveWayToRunningInstance();
     m_frame.reset();
     return false;
   }

@@ -51,6 +51,8 @@ class CKarvoApp : public QObject {
   CKarvoDoc* Document() const { return m_document; }
   CMainFrame* MainFrame() const { return m_frame.get(); }
   CKarvoView* View() const;
+  // InitInstance failed only because a running instance was woken.
+  bool GaveWayToRunningInstance() const { return m_gaveWay; }
 
  protected:
   bool event(QEvent* event) override;
@@ -67,4 +69,5 @@ class CKarvoApp : public QObject {
   std::unique_ptr<CKarvoDoc> m_ownedDocument;
   std::unique_ptr<CMainFrame> m_frame;
   int m_signalRetries = 0;
+  bool m_gaveWay = false;
 };

@@ -62,6 +62,7 @@ CMainFrame::CMainFrame(CKarvoDoc* document, const SPlatform& platform,
       m_waiter(platform.waiter != nullptr ? *platform.waiter : m_owned->waiter),
       m_powerRoot(platform.powerSupplyRoot),
       m_instanceName(platform.instanceName),
+      m_instanceFolder(platform.instanceFolder),
       m_message(platform.message ? platform.message : MessageFunction(&ShowMessageBox)),
       m_application(platform.application),
       m_link(m_port, m_clock, m_poster, m_waiter),
@@ -90,8 +91,14 @@ CMainFrame::~CMainFrame() {
 bool CMainFrame::Create() {
   // One instance per user: a second start wakes the first and fails here.
   if (!m_instanceName.isEmpty()) {
-    m_instance = new CSingleInstance(m_instanceName, this);
-    if (!m_instance->Claim()) return false;
+    m_instance = new CSingleInstance(m_instanceName, m_instanceFolder, this);
+    const CSingleInstance::EClaim claim = m_instance->Claim();
+    if (claim == CSingleInstance::EClaim::WokeOther) m_gaveWay = true;
+    if (claim == CSingleInstance::EClaim::OtherNotAnswering || claim == CSingleInstance::EClaim::CannotRun) {
+      std::fprintf(stderr, "karvo: %s\n", qPrintable(m_instance->Problem()));
+      ShowMessage(EMessage::Ok, m_instance->Problem());
+    }
+    if (claim != CSingleInstance::EClaim::Claimed) return false;
     connect(m_instance, &CSingleInstance::WakeRequested, this, &CMainFrame::WakeUp);
   }
   if (!m_backendError.empty()) std::fprintf(stderr, "karvo: %s\n", m_backendError.c_str());

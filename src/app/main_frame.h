@@ -66,6 +66,7 @@ class CMainFrame : public QMainWindow {
     std::string powerSupplyRoot = "/sys/class/power_supply";
     SUsbChoice usb;            // which USB, when no port is given
     QString instanceName;      // empty: no single-instance rule, as in tests
+    QString instanceFolder;    // where its lock and socket live; empty: the user's runtime or data folder
     MessageFunction message;   // empty: message boxes
     CommandHandler application;  // the end of the command routing
   };
@@ -110,6 +111,8 @@ class CMainFrame : public QMainWindow {
   const QRect& WindowRect() const { return m_windowRect; }
   bool TickRunning() const { return m_tick.isActive(); }
   const DisplayCheckResult& DisplayCheck() const { return m_display; }
+  // Create() failed because another instance runs and was woken: end without a word.
+  bool GaveWayToRunningInstance() const { return m_gaveWay; }
 
   // The device link, for the view and the dialogs.
   CLinkContext& Link() { return m_link; }
@@ -160,6 +163,7 @@ class CMainFrame : public QMainWindow {
   IWaiter& m_waiter;
   std::string m_powerRoot;
   QString m_instanceName;
+  QString m_instanceFolder;
   MessageFunction m_message;
   CommandHandler m_application;
   CLinkContext m_link;
@@ -178,6 +182,7 @@ class CMainFrame : public QMainWindow {
   QPointer<CKarvoView> m_view;
   CAcceleratorFilter* m_keys = nullptr;
   CSingleInstance* m_instance = nullptr;
+  bool m_gaveWay = false;
   CSleepWatcher* m_sleep = nullptr;
 
   QTimer m_tick;

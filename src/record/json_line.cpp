@@ -44,9 +44,16 @@ std::string CJsonLine::Quote(std::string_view s) {
       ++i;
     } else {
       const std::size_t length = Utf8Length(s, i);
+      const auto next = length == 2 ? static_cast<unsigned char>(s[i + 1]) : 0;
       if (length == 0) {
         out += "\xEF\xBF\xBD";
         ++i;
+      } else if (c == 0xC2 && next <= 0x9F) {
+        // C1 controls (U+0080..U+009F) drive terminals as C0 ones do.
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", next);
+        out += escaped;
+        i += 2;
       } else {
         out.append(s.substr(i, length));
         i += length;

@@ -1,14 +1,16 @@
 #include "record/vorl_check.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "record/vorl_file.h"
+#include "record/vorl_header_warnings.h"
 
 namespace {
-constexpr int kBandRecords = 256;
+constexpr int kBandRecords = 4096;
 }
 
-VorlCheckResult CheckVorlFile(const std::string& path) {
+VorlCheckResult CheckVorlFile(const std::string& path, const VorlCheckProgress& progress) {
   VorlCheckResult result;
   CVorlFile file;
   if (!file.Open(path)) {
@@ -22,6 +24,7 @@ VorlCheckResult CheckVorlFile(const std::string& path) {
     result.findings.push_back(file.FailureText());
     return result;
   }
+  result.warnings = VorlHeaderWarnings(file.Header());
 
   result.trailingBytes = file.TrailingBytes();
   if (result.trailingBytes != 0)
@@ -31,12 +34,15 @@ VorlCheckResult CheckVorlFile(const std::string& path) {
   const std::int32_t step = file.Header().m_step001mm;
   // At least the depth tag: the header of a shorter record is refused on open.
   const int recordSize = file.RecordSize();
-  const int records = file.StoredRecords();
-  const int bandRecords = records < kBandRecords ? records : kBandRecords;
+  const std::int64_t records = file.WholeRecords();
+  result.records = records;
+  // A band of at most 4096 records and 64 MiB.
+  const std::int64_t bandLimit = std::min<std::int64_t>(kBandRecords, (std::int64_t{64} << 20) / recordSize);
+  const int bandRecords = static_cast<int>(std::max<std::int64_t>(1, std::min(records, bandLimit)));
   std::vector<std::uint8_t> band(static_cast<std::size_t>(bandRecords) * static_cast<std::size_t>(recordSize));
   std::int64_t expected = 0;
-  for (int first = 0; first < records;) {
-    const int want = records - first < bandRecords ? records - first : bandRecords;
+  for (std::int64_t first = 0; first < records;) {
+    const int want = static_cast<int>(std::min<std::int64_t>(records - first, bandRecords));
     const int got = file.ReadStoredRecords(first, want, band.data());
     if (got != want) {
       result.status = VorlCheckResult::Status::Unreadable;
@@ -44,7 +50,7 @@ VorlCheckResult CheckVorlFile(const std::string& path) {
       return result;
     }
     for (int i = 0; i < got; ++i) {
-      const int index = first + i;
+      const std::int64_t index = first + i;
       const std::int32_t tag = CVorlFile::DepthTag(band.data() + static_cast<std::size_t>(i) * recordSize);
       if (index == 0) {
         result.firstTag = tag;
@@ -56,6 +62,7 @@ VorlCheckResult CheckVorlFile(const std::string& path) {
       expected = static_cast<std::int64_t>(tag) + step;
     }
     first += got;
+    if (progress) progress(first, records);
   }
   if (result.gapCount > 0)
     result.findings.push_back("depth tags do not grow by one step (" + std::to_string(step) +

@@ -127,7 +127,7 @@ std::int64_t CVorlFile::TrailingBytes() const {
   return (m_fileSize - static_cast<std::int64_t>(kVorlHeaderSize)) % m_recordSize;
 }
 
-int CVorlFile::ReadRange(int firstIndex, int count, int available, std::uint8_t* buffer) {
+int CVorlFile::ReadRange(std::int64_t firstIndex, int count, std::int64_t available, std::uint8_t* buffer) {
   if (!m_open || buffer == nullptr || count <= 0 || m_recordSize <= 0 || firstIndex < 0 ||
       firstIndex >= available)
     return 0;
@@ -136,8 +136,7 @@ int CVorlFile::ReadRange(int firstIndex, int count, int available, std::uint8_t*
   const std::int64_t limit = RecordsPerRead(m_recordSize);
   if (n > limit) n = limit;
   const std::int64_t bytes = n * m_recordSize;
-  const std::int64_t offset = static_cast<std::int64_t>(kVorlHeaderSize) +
-                              static_cast<std::int64_t>(firstIndex) * m_recordSize;
+  const std::int64_t offset = static_cast<std::int64_t>(kVorlHeaderSize) + firstIndex * m_recordSize;
   if (ReadFully(m_fd, buffer, bytes, offset) != bytes) return 0;
   return static_cast<int>(n);
 }
@@ -146,8 +145,8 @@ int CVorlFile::ReadRecords(int firstIndex, int count, std::uint8_t* buffer) {
   return ReadRange(firstIndex, count, m_readerRecords, buffer);
 }
 
-int CVorlFile::ReadStoredRecords(int firstIndex, int count, std::uint8_t* buffer) {
-  return ReadRange(firstIndex, count, m_header.m_recordCount, buffer);
+int CVorlFile::ReadStoredRecords(std::int64_t firstIndex, int count, std::uint8_t* buffer) {
+  return ReadRange(firstIndex, count, m_header.m_wholeRecords, buffer);
 }
 
 const std::uint8_t* CVorlFile::LoadRecords(int firstIndex, int count, int* recordsRead) {

@@ -47,7 +47,7 @@ class CVorlFile {
   int ReadRecords(int firstIndex, int count, std::uint8_t* buffer);
   // Like ReadRecords, but over every whole record in the file, including the
   // ones past the last whole millimetre.
-  int ReadStoredRecords(int firstIndex, int count, std::uint8_t* buffer);
+  int ReadStoredRecords(std::int64_t firstIndex, int count, std::uint8_t* buffer);
   // Reads into the object's own buffer (grown when needed); nullptr on failure.
   const std::uint8_t* LoadRecords(int firstIndex, int count, int* recordsRead);
 
@@ -69,14 +69,15 @@ class CVorlFile {
   std::int32_t LastUm() const { return m_lastUm; }
   std::int32_t UpperUm() const { return m_upperUm; }
   std::int32_t LowerUm() const { return m_lowerUm; }
-  int StoredRecords() const { return m_header.m_recordCount; }  // whole records in the file
+  int StoredRecords() const { return m_header.m_recordCount; }  // whole records in the file, at most INT32_MAX
+  std::int64_t WholeRecords() const { return m_header.m_wholeRecords; }  // the true count
   std::int64_t FileSize() const { return m_fileSize; }
   // Bytes of a partial record at the end of the file (0 when it ends cleanly).
   std::int64_t TrailingBytes() const;
   int ReadLimit() const { return m_readLimit; }
 
  private:
-  int ReadRange(int firstIndex, int count, int available, std::uint8_t* buffer);
+  int ReadRange(std::int64_t firstIndex, int count, std::int64_t available, std::uint8_t* buffer);
   void Fail(VorlOpenFailure failure, int systemError, VorlHeaderError headerError = {});
 
   int m_fd = -1;

@@ -85,6 +85,7 @@ void CVorlHeader::Reset() {
   m_operatorName.Clear();
   m_formatVersion = 600;
   m_recordCount = 0;
+  m_wholeRecords = 0;
   m_usableLines = 0;
   m_recordSize = 1084;
   m_step001mm = 50;
@@ -198,10 +199,13 @@ void CVorlHeader::ComputeDerived(std::int64_t fileSize) {
   const std::int64_t dataBytes = fileSize > static_cast<std::int64_t>(kVorlHeaderSize)
                                      ? fileSize - static_cast<std::int64_t>(kVorlHeaderSize)
                                      : 0;
-  m_recordCount = m_recordSize > 0 ? fieldtext::ClampToInt32(dataBytes / m_recordSize) : 0;
-  if (m_step001mm > 0)
-    m_usableLines = fieldtext::ClampToInt32(
-        (static_cast<std::int64_t>(m_step001mm) * m_recordCount / 100 * 100) / m_step001mm);
-  else
+  m_wholeRecords = m_recordSize > 0 ? dataBytes / m_recordSize : 0;
+  m_recordCount = fieldtext::ClampToInt32(m_wholeRecords);
+  if (m_step001mm > 0) {
+    // 128 bits: a step near 2^31 times more than 2^32 records overflows 64.
+    const __int128 covered = static_cast<__int128>(m_step001mm) * m_wholeRecords / 100 * 100;
+    const __int128 usable = covered / m_step001mm;
+    m_usableLines = usable > INT32_MAX ? INT32_MAX : static_cast<int>(usable);
+  } else
     m_usableLines = 0;
 }

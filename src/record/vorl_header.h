@@ -49,6 +49,8 @@ class CVorlHeader {
   void StampFromDateTime();
 
   const VorlHeaderBlock& RawBlock() const { return m_raw; }
+  // The block the last successful Parse read (zero before any).
+  const VorlHeaderBlock& ParsedBlock() const { return m_parseCopy; }
 
   // Run date and time.
   int m_year = 0, m_month = 0, m_day = 0, m_hour = 0, m_minute = 0, m_second = 0;
@@ -90,7 +92,8 @@ class CVorlHeader {
 
   // Format version and derived values.
   int m_formatVersion = 600;
-  int m_recordCount = 0;   // whole records in the file
+  int m_recordCount = 0;   // whole records in the file, at most INT32_MAX (what readers index)
+  std::int64_t m_wholeRecords = 0;  // whole records in the file, the true count
   int m_usableLines = 0;   // records covering a whole number of millimetres
   int m_recordSize = 1084;
   int m_step001mm = 50;    // line step in 0.01 mm

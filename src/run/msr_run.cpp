@@ -539,9 +539,16 @@ void CMsrRun::OnViewUpdate() {
   PollExport();
 }
 
-void CMsrRun::RecoverRuns(std::vector<std::string> paths, std::string triedList) {
+void CMsrRun::RecoverRuns(std::vector<std::string> paths, std::string triedList,
+                          const std::vector<std::string>& givenUp) {
   m_recoveries.assign(paths.rbegin(), paths.rend());
   m_triedList = std::move(triedList);
+  if (!givenUp.empty() && m_screen != nullptr) {
+    std::string names;
+    for (const std::string& path : givenUp) names += (names.empty() ? "" : ", ") + path.substr(path.find_last_of('/') + 1);
+    m_screen->ShowNotice(WithArg(
+        UiText("CMsrRun", "途中で終わった計測 %1 の展開画像は、作成中に 2 回中断したため作成しません"), names));
+  }
   PollExport();
 }
 
@@ -549,7 +556,14 @@ void CMsrRun::StartRecovery() {
   while (!m_recoveries.empty() && m_export != nullptr) {
     const std::string path = m_recoveries.back();
     m_recoveries.pop_back();
-    if (!m_triedList.empty()) AddTriedRun(m_triedList, path);
+    // Without the note a file that crashes the export would be tried at every start.
+    if (!m_triedList.empty() && !AddTriedRun(m_triedList, path)) {
+      m_recoveries.clear();
+      if (m_screen != nullptr)
+        m_screen->ShowNotice(WithArg(
+            UiText("CMsrRun", "途中で終わった計測の展開画像を作成しません: %1 に書き込めません"), m_triedList));
+      return;
+    }
     if (m_export->Start(path)) {
       m_recovering = path;
       m_exportRunning = true;
@@ -564,6 +578,7 @@ void CMsrRun::PollExport() {
     if (m_export->TakeFinished(&failure)) {
       m_exportRunning = false;
       m_look.exportPercent = -1;
+      if (!m_recovering.empty() && !m_triedList.empty()) (void)NoteRecoveryDone(m_triedList, m_recovering);
       if (m_recovering.empty()) {
         m_exportFailure = failure;
       } else if (m_screen != nullptr) {

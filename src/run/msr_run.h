@@ -114,8 +114,10 @@ class CMsrRun {
   // Power suspend or unit lost: stop at once, no wait.
   void ForcedEnd();
   // Start-up: record files of runs cut short get their pictures, one after the
-  // other, between runs; each path goes to `triedList` before its export.
-  void RecoverRuns(std::vector<std::string> paths, std::string triedList);
+  // other, between runs; `triedList` notes each export's start and end. The
+  // runs given up (`givenUp`) are named in a notice.
+  void RecoverRuns(std::vector<std::string> paths, std::string triedList,
+                   const std::vector<std::string>& givenUp = {});
   std::size_t RecoveriesLeft() const { return m_recoveries.size(); }
   // Program end: a run in progress is stopped and finished; with `wait` its
   // export is also waited for here (else the caller polls ExportBusy()).

@@ -53,7 +53,7 @@ void CMsrRunControl::RecoverCutShortRuns(const std::string& dataFolder) {
   const std::string folder = m_doc.SaveFolder();
   if (folder.empty()) return;
   const std::string list = dataFolder + "recovered-runs.lst";
-  m_run.RecoverRuns(RunsWithoutPicture(folder, LoadTriedRuns(list)), list);
+  m_run.RecoverRuns(RunsWithoutPicture(folder, LoadTriedRuns(list)), list, GivenUpRuns(folder, list));
 }
 
 void CMsrRunControl::AfterSaveFolderCheck() {

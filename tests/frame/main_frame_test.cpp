@@ -365,13 +365,41 @@ TEST(MainFrameInstance, ASecondFrameOfTheSameUserIsRefusedAndWakesTheFirst) {
   platform.port = &port;
   platform.clock = &clock;
   platform.instanceName = "karvo-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-  platform.message = [](QWidget*, CMainFrame::EMessage, const QString&) { return false; };
+  CTempDir folder;
+  platform.instanceFolder = QString::fromStdString(folder.Folder());
+  int boxes = 0;
+  platform.message = [&boxes](QWidget*, CMainFrame::EMessage, const QString&) { return ++boxes, false; };
   CMainFrame first(nullptr, platform);
   ASSERT_TRUE(first.Create());
   QSignalSpy woken(&first, &CMainFrame::Woken);
   CMainFrame second(nullptr, platform);
   EXPECT_FALSE(second.Create());
   EXPECT_TRUE(woken.count() > 0 || woken.wait(5000));
+  EXPECT_TRUE(second.GaveWayToRunningInstance());
+  EXPECT_EQ(boxes, 0) << "the normal second start ends without a box";
+}
+
+TEST(MainFrameInstance, AStartThatCannotRunSaysWhyInABoxAndOnStderr) {
+  CFakeClock clock;
+  CSimUnit unit(clock);
+  CSimUsbPort port(unit);
+  CMainFrame::SPlatform platform;
+  platform.port = &port;
+  platform.clock = &clock;
+  platform.instanceName = QStringLiteral("K");
+  CTempDir folder;
+  std::filesystem::permissions(folder.Path(), std::filesystem::perms::all);  // others may write here
+  platform.instanceFolder = QString::fromStdString(folder.Folder());
+  QStringList boxes;
+  platform.message = [&boxes](QWidget*, CMainFrame::EMessage, const QString& text) { return boxes << text, false; };
+  CMainFrame frame(nullptr, platform);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(frame.Create());
+  const std::string stderrText = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(frame.GaveWayToRunningInstance());
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains(platform.instanceFolder)) << boxes[0].toStdString();
+  EXPECT_NE(stderrText.find(boxes[0].toStdString()), std::string::npos) << stderrText;
 }
 
 }  // namespace

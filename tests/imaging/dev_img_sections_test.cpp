@@ -264,3 +264,18 @@ TEST_F(DevImgFilesTest, HasExportedPicturesTellsPicturesFromNone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The depth file quotes the record's texts as `vorlx info --json` does: C0 and C1 controls escaped.
+TEST(DevImgDepthFile, TextsFromTheRecordCannotCarryControlCharacters) {
+  SDevImgRun run;
+  run.recordName = "012.vorlx";
+  run.header.m_jobName.SetUtf16Kept(u"A\u009B2J\u0085B\u001B\u00E9");
+  const std::string text = DevImgDepthFileText(run, {});
+  EXPECT_NE(text.find("\"job\":\"A\\u009b2J\\u0085B\\u001b\u00E9\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("\xC2\x9B"), std::string::npos);
+  EXPECT_EQ(text.find("\xC2\x85"), std::string::npos);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "command.h"
@@ -170,11 +171,91 @@ TEST_F(VorlxTest, CheckNamesWhatIsWrongWithEachBrokenFile) {
   }
 }
 
+TEST_F(VorlxTest, CheckWarnsOfWhatNoRunWritesAndKeepsTheExitCode) {
+  Block nan = vorltest::Header600();
+  vorltest::Put(nan, 87, "     +nan");
+  const std::string sound = Write("000.vorlx", nan, vorltest::Records(20, 1084, 50));
+  VorlxRunResult run = Vorlx({"check", sound});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, sound + ": warning: start depth \"+nan\" is not a finite number; it reads as 0 m\n" + sound +
+                         ": ok\n");
+  EXPECT_EQ(run.err, "");
+
+  Block late = vorltest::Header600();
+  vorltest::Put(late, 87, "+9999.000");
+  vorltest::Put(late, 213, "2024/13/01");
+  vorltest::Put(late, 8, "99:99:99");
+  const std::string cut = Write("001.vorlx", late, vorltest::Records(20, 1084, 50), 33);
+  run = Vorlx({"check", cut});
+  EXPECT_EQ(run.code, 1) << "the partial record decides, not the warnings";
+  EXPECT_NE(run.out.find(cut + ": warning: start depth +9999.000 m lies beyond +-2147.483647 m"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(cut + ": warning: run date 2024-13-01 is impossible\n"), std::string::npos);
+  EXPECT_NE(run.out.find(cut + ": warning: run time 99:99:99 is impossible\n"), std::string::npos);
+  EXPECT_NE(run.out.find(cut + ": trailing partial record of 33 bytes\n"), std::string::npos);
+}
+
+TEST_F(VorlxTest, InfoShowsTheTrueRecordCountPast2To31) {
+  Block h = vorltest::Header600();
+  vorltest::Put(h, 108, "0000");  // 4-byte records: the depth tag alone
+  const std::string path = Write("big.vorlx", h);
+  std::filesystem::resize_file(path, 512 + ((std::uintmax_t{1} << 31) + 7) * 4);  // sparse
+  const VorlxRunResult run = Vorlx({"info", "--json", path});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.out.find("\"records\":2147483655,"), std::string::npos) << run.out;
+  EXPECT_NE(Vorlx({"info", path}).out.find("records: 2147483655\n"), std::string::npos);
+}
+
+TEST_F(VorlxTest, InfoJsonEscapesC1ControlsAsItEscapesC0) {
+  Block h = vorltest::Header600();
+  vorltest::PutByte(h, 158, 0xFF);
+  vorltest::PutByte(h, 159, 0xFE);
+  PutUtf16(h, 272, u"A\u009B2J\u0085B\u00A0\u00E9\u001B");
+  const VorlxRunResult run = Vorlx({"info", "--json", Write("c1.vorlx", h)});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.out.find("\"job\":\"A\\u009b2J\\u0085B\u00A0\u00E9\\u001b\""), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("\xC2\x9B"), std::string::npos);
+  EXPECT_EQ(run.out.find("\xC2\x85"), std::string::npos);
+}
+
+// A clock that moves 400 ms each time it is read.
+class CSteppingClock final : public IClock {
+ public:
+  std::uint64_t NowMs() const override { return 400 * m_reads++; }
+
+ private:
+  mutable std::uint64_t m_reads = 0;
+};
+
+TEST_F(VorlxTest, CheckProgressGoesToStderrAtMostOnceASecond) {
+  Block h = vorltest::Header600();
+  vorltest::Put(h, 108, "0000");
+  const std::string path = Write("000.vorlx", h, vorltest::Records(40960, 4, 50));  // ten bands of reading
+
+  CSteppingClock stepping;
+  SetVorlxClock(&stepping);
+  VorlxRunResult run = Vorlx({"check", "--progress", path});
+  SetVorlxClock(nullptr);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, path + ": ok\n");
+  // Read at the start and after each band: 0, 400, ..., 4000 ms; a line at 1200, 2400 and 3600.
+  EXPECT_EQ(run.err, "vorlx check: " + path + ": 12288 of 40960 records (30%)\n" +
+                         "vorlx check: " + path + ": 24576 of 40960 records (60%)\n" +
+                         "vorlx check: " + path + ": 36864 of 40960 records (90%)\n");
+
+  CFakeClock still;
+  SetVorlxClock(&still);
+  run = Vorlx({"check", "--progress", path});
+  SetVorlxClock(nullptr);
+  EXPECT_EQ(run.err, "") << "a check within a second says nothing";
+  EXPECT_EQ(Vorlx({"check", path}).err, "");
+}
+
 TEST(Vorlx, HelpAndUsage) {
   VorlxRunResult run = Vorlx({"--help"});
   EXPECT_EQ(run.code, 0);
   EXPECT_NE(run.out.find("vorlx info [--json] FILE..."), std::string::npos);
-  EXPECT_NE(run.out.find("vorlx check FILE..."), std::string::npos);
+  EXPECT_NE(run.out.find("vorlx check [--progress] FILE..."), std::string::npos);
   run = Vorlx({"check", "--help"});
   EXPECT_EQ(run.code, 0);
   EXPECT_NE(run.out.find("usage: vorlx check"), std::string::npos);
@@ -189,6 +270,7 @@ TEST(VorlxJson, QuotingKeepsTheLineValidJson) {
   EXPECT_EQ(CJsonLine::Quote("BHC-\xFF"), "\"BHC-\xEF\xBF\xBD\"");
   EXPECT_EQ(CJsonLine::Quote("\xE6\x97"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\"");  // cut sequence
   EXPECT_EQ(CJsonLine::Quote("孔"), "\"孔\"");
+  EXPECT_EQ(CJsonLine::Quote("\xC2\x80\xC2\x9F\xC2\xA0"), "\"\\u0080\\u009f\xC2\xA0\"");  // C1 escaped, NBSP kept
   EXPECT_EQ(CJsonLine::Number(0.1), "0.1");
   EXPECT_EQ(CJsonLine::Number(1.0 / 0.0), "null");
 }

@@ -49,7 +49,7 @@ std::vector<InfoField> Describe(const std::string& path, const CVorlFile& file) 
       {"count_length_mm", h.m_countLengthMm},
       {record_json::kStep001mm, std::int64_t{h.m_step001mm}},
       {"record_size", std::int64_t{file.RecordSize()}},
-      {"records", std::int64_t{file.StoredRecords()}},
+      {"records", file.WholeRecords()},
       {"usable_lines", std::int64_t{file.UsableLines()}},
       {record_json::kWholeMmLines, std::int64_t{file.WholeMmLines()}},
       {"start_depth_m", h.m_startDepthM},

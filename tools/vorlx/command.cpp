@@ -32,6 +32,21 @@ CVorlxCommand::CVorlxCommand(const char* name, const char* usage, VorlxRun run)
 
 const std::vector<const CVorlxCommand*>& CVorlxCommand::All() { return Registry(); }
 
+void VorlxWarning(std::ostream& out, const std::string& file, const std::string& text) {
+  out << file << ": warning: " << text << "\n";
+}
+
+namespace {
+const IClock* g_clock = nullptr;
+}  // namespace
+
+const IClock& VorlxClock() {
+  static const CSteadyClock steady;
+  return g_clock != nullptr ? *g_clock : steady;
+}
+
+void SetVorlxClock(const IClock* clock) { g_clock = clock; }
+
 bool IsHelpOption(const std::string& arg) { return arg == "-h" || arg == "--help"; }
 
 void VorlxFileError(std::ostream& err, const std::string& file, const std::string& reason) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
+
 // Exit codes shared by the subcommands.
 enum VorlxExit { kExitOk = 0, kExitProblem = 1, kExitUnreadable = 2 };
 
@@ -33,5 +35,12 @@ int VorlxMain(const VorlxArgs& args, std::ostream& out, std::ostream& err);
 
 // "vorlx: FILE: reason" on `err`.
 void VorlxFileError(std::ostream& err, const std::string& file, const std::string& reason);
+// "FILE: warning: TEXT" on `out`: something a file holds that no run writes. A
+// warning never changes a command's exit code.
+void VorlxWarning(std::ostream& out, const std::string& file, const std::string& text);
+
+// The clock progress reports read: the steady clock, or the one a test set (nullptr restores it).
+const IClock& VorlxClock();
+void SetVorlxClock(const IClock* clock);
 // True for "-h" / "--help".
 bool IsHelpOption(const std::string& arg);

@@ -1,6 +1,7 @@
 // The program's entry point; everything else lives in the libraries.
 #include <QApplication>
 #include <QIcon>
+#include <QScreen>
 #include <QSettings>
 #include <QStringList>
 #include <QTimer>
@@ -81,7 +82,10 @@ int main(int argc, char** argv) {
     QStringList files;
     for (const std::string& file : launch.viewFiles) files << QString::fromStdString(file);
     viewer.OpenFiles(files);
+    // The whole screen: field PCs run without a window manager that could maximise it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) viewer.setGeometry(screen->availableGeometry());
     viewer.show();
+    viewer.activateWindow();
     if (files.isEmpty()) QTimer::singleShot(0, &viewer, &CRecordViewerWindow::OnOpen);
     CTermSignal term;
     QObject::connect(&term, &CTermSignal::Received, &viewer, [](int) { QCoreApplication::quit(); });

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QTabWidget>
 #include <QTimer>
 #include <QGuiApplication>
 
@@ -14,6 +15,7 @@
 #include "run/msr_run_control.h"
 #include "screen/view_run_screen.h"
 #include "service/service_openers.h"
+#include "viewer/record_viewer_window.h"
 #include "widgets/font_store.h"
 
 CKarvoApp::CKarvoApp(CMainFrame::SPlatform frame) : m_frameSetup(std::move(frame)) {
@@ -82,13 +84,27 @@ bool CKarvoApp::OnCommand(CommandId command) {
     case ID_APP_ABOUT:
       OnAppAbout();
       return true;
+    case ID_APM_OPEN_RECORD_VIEWER:
+      OnOpenRecordViewer();
+      return true;
     default:
       return false;
   }
 }
 
 void CKarvoApp::OnAppExit() {
+  if (m_viewer) m_viewer->close();
   if (m_frame) m_frame->close();
+}
+
+void CKarvoApp::OnOpenRecordViewer() {
+  if (!m_viewer) m_viewer = std::make_unique<CRecordViewerWindow>();
+  if (m_frame) m_viewer->setGeometry(m_frame->geometry());
+  if (m_document != nullptr) m_viewer->SetStartFolder(QString::fromStdString(m_document->SaveFolder()));
+  m_viewer->show();
+  m_viewer->raise();
+  m_viewer->activateWindow();
+  if (m_viewer->Tabs()->count() == 0) QTimer::singleShot(0, m_viewer.get(), &CRecordViewerWindow::OnOpen);
 }
 
 void CKarvoApp::EndOnSignal() {

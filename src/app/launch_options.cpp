@@ -65,22 +65,16 @@ bool TakeLaunchOptions(std::vector<std::string>& args, SLaunchOptions& options, 
       options.language = value;
     } else if (arg == "--view") {
       options.view = true;
-    } else if (IsRecordFile(arg)) {
-      options.viewFiles.push_back(arg);
     } else {
+      if (IsRecordFile(arg)) options.viewFiles.push_back(arg);
       rest.push_back(arg);
     }
   }
   if (options.view) {
-    // After --view every plain argument is a file to show, whatever its name.
-    std::vector<std::string> switches;
-    for (std::string& arg : rest) {
-      if (!arg.empty() && arg[0] == '-')
-        switches.push_back(std::move(arg));
-      else
-        options.viewFiles.push_back(std::move(arg));
-    }
-    rest = std::move(switches);
+    // With --view every plain argument is a file to show, whatever its name.
+    options.viewFiles.clear();
+    for (const std::string& arg : rest)
+      if (!arg.empty() && arg[0] != '-') options.viewFiles.push_back(arg);
   }
   if (!options.viewFiles.empty()) options.view = true;
   args = std::move(rest);

@@ -11,7 +11,8 @@ struct SLaunchOptions {
   bool version = false;
   std::string language;  // empty: as the settings say (Japanese by default)
   // "--view [FILE...]": the record viewer instead of the operator screen. Record files named
-  // without it (as a file manager starts the program) open the viewer too.
+  // without it (as a file manager starts the program) open the viewer too. The files stay in
+  // the program's command line as well.
   bool view = false;
   std::vector<std::string> viewFiles;
 };

@@ -19,7 +19,21 @@
 #include "viewer/record_page.h"
 #include "viewer/record_view.h"
 
+namespace {
+CRecordViewerWindow::FileChooser& DefaultChooser() {
+  static CRecordViewerWindow::FileChooser chooser;
+  return chooser;
+}
+}  // namespace
+
+void CRecordViewerWindow::SetDefaultFileChooser(FileChooser chooser) { DefaultChooser() = std::move(chooser); }
+
 CRecordViewerWindow::CRecordViewerWindow(QWidget* parent) : QMainWindow(parent) {
+  m_chooser = DefaultChooser();
+  if (!m_chooser)
+    m_chooser = [](QWidget* owner, const QString& folder, const QString& filter) {
+      return QFileDialog::getOpenFileNames(owner, tr("記録ファイルを開く"), folder, filter);
+    };
   setWindowTitle(tr("記録ビューア"));
   setObjectName(QStringLiteral("recordViewer"));
   resize(1280, 860);
@@ -89,6 +103,7 @@ void CRecordViewerWindow::OpenFiles(const QStringList& paths) {
     const int index = m_tabs->addTab(page, QFileInfo(absolute).fileName());
     m_tabs->setTabToolTip(index, absolute);
     m_tabs->setCurrentIndex(index);
+    page->View()->setFocus();
   }
 }
 
@@ -100,10 +115,8 @@ QString CRecordViewerWindow::CursorText() const { return m_cursor->text(); }
 
 void CRecordViewerWindow::OnOpen() {
   const CRecordPage* page = CurrentPage();
-  const QStringList paths = QFileDialog::getOpenFileNames(
-      this, tr("記録ファイルを開く"), page != nullptr ? QFileInfo(page->Path()).absolutePath() : QString(),
-      FileFilter());
-  OpenFiles(paths);
+  const QString folder = page != nullptr ? QFileInfo(page->Path()).absolutePath() : m_startFolder;
+  OpenFiles(m_chooser(this, folder, FileFilter()));
 }
 
 void CRecordViewerWindow::ZoomCurrent(int zoom) {

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 class CRecordPage;
@@ -25,6 +26,13 @@ class CRecordViewerWindow : public QMainWindow {
 
   // The file dialog's filter.
   static QString FileFilter();
+  // Where the file dialog opens while no file is shown (the record folder).
+  void SetStartFolder(const QString& folder) { m_startFolder = folder; }
+  // The file dialog; tests answer it themselves.
+  using FileChooser = std::function<QStringList(QWidget* parent, const QString& folder, const QString& filter)>;
+  void SetFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
+  // The chooser windows made from now on start with (empty: the file dialog).
+  static void SetDefaultFileChooser(FileChooser chooser);
 
   // Exports of the current page; the JPEG one as `vorlx export` makes it (sections and depth
   // file included), run on a worker thread. Both return an error text, empty on success.
@@ -42,6 +50,8 @@ class CRecordViewerWindow : public QMainWindow {
   void ZoomCurrent(int zoom);
   void FinishExport(const QString& message);
 
+  QString m_startFolder;
+  FileChooser m_chooser;
   QTabWidget* m_tabs = nullptr;
   QLabel* m_cursor = nullptr;
   std::thread m_exportThread;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "vorl_test_files.h"
 #include "viewer_runs.h"
 
 namespace fs = std::filesystem;
@@ -186,6 +187,49 @@ TEST(RecordLinesMissing, MissingFileAndFolderAreRefused) {
   EXPECT_NE(lines.ErrorText().find("cannot open"), std::string::npos);
   EXPECT_FALSE(lines.Open(dir.Path().string()));
   EXPECT_NE(lines.ErrorText().find("not a regular file"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+struct SVersionCase {
+  const char* name;
+  vorltest::Block header;
+  int version;
+  double startM;
+};
+
+// Files of the family's older versions read as the reader knows them: the lines under their start
+// depth, 360 pixels, 500 um apart (2 counts of 0.25 mm in these headers).
+TEST(RecordLinesVersions, EveryVersionTheReaderKnowsIsShown) {
+  vorltest::Block v715 = vorltest::Header600();
+  vorltest::Put(v715, 128, "BHC-X1  ");
+  vorltest::Put(v715, 260, "V7.15");
+  vorltest::Block v500 = vorltest::Header600();
+  vorltest::Put(v500, 128, "BHC-500 ");
+  const SVersionCase cases[] = {
+      {"600", vorltest::Header600(), 600, 1.0},
+      {"500", v500, 500, 1.0},
+      {"715", v715, 715, 1.0},
+      {"legacy_100", vorltest::LegacyHeader('A'), 100, 12.5},
+      {"legacy_200", vorltest::LegacyHeader('C'), 200, 12.5},
+  };
+  CTempDir dir;
+  for (const SVersionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = dir.Path() / (std::string(c.name) + ".vorlx");
+    ASSERT_TRUE(vorltest::WriteFile(path, c.header, vorltest::Records(10, 1084, 50)));
+    CRecordLines lines;
+    ASSERT_TRUE(lines.Open(path.string())) << lines.ErrorText();
+    EXPECT_EQ(lines.Header().m_formatVersion, c.version);
+    EXPECT_EQ(lines.Pixels(), 360);
+    EXPECT_EQ(lines.Rows(), 10);
+    EXPECT_EQ(lines.UpperUm(), static_cast<std::int64_t>(c.startM * 1e6));
+    std::vector<std::uint32_t> pixels(360 * 10);
+    EXPECT_TRUE(lines.ReadRecords(0, 10, 1, pixels.data(), 360));
+    EXPECT_EQ(lines.LostLines(), 0);
+  }
 }
 
 }  // namespace

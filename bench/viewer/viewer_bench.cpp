@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QScrollBar>
+#include <QThread>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
@@ -104,34 +105,49 @@ double YardstickMs(const std::string& path, QSize viewport, int rows) {
 }
 
 struct SSteps {
-  int count = 0;
+  int count = 0, worst = 0;
   double maxMs = 0, sumMs = 0;
-  void Add(double ms) { ++count, maxMs = std::max(maxMs, ms), sumMs += ms; }
+  void Add(double ms) {
+    if (ms > maxMs) maxMs = ms, worst = count;
+    ++count, sumMs += ms;
+  }
 };
 
+// Each step and its repaint is one hold of the UI thread; so is every later turn of the event
+// loop that takes the tiles the maker's thread finished and paints them, until the screen is
+// whole. `complete` gets the longest time from a step to its whole screen.
 template <typename Step>
-SSteps Time(CRecordView* view, int steps, Step step) {
+SSteps Time(CRecordView* view, int steps, Step step, double* complete = nullptr) {
   SSteps s;
-  QElapsedTimer timer;
+  QElapsedTimer timer, whole;
   for (int i = 0; i < steps; ++i) {
+    whole.start();
     timer.start();
     step(i);
     view->viewport()->repaint();
-    QCoreApplication::processEvents();
     s.Add(timer.nsecsElapsed() / 1e6);
+    while (view->MissingTiles() > 0 && whole.elapsed() < 5000) {
+      QThread::usleep(200);
+      timer.start();
+      QCoreApplication::processEvents();
+      const double ms = timer.nsecsElapsed() / 1e6;
+      if (ms > s.maxMs) s.maxMs = ms, s.worst = i;
+    }
+    if (complete) *complete = std::max(*complete, whole.nsecsElapsed() / 1e6);
   }
   return s;
 }
 
 void Print(const char* what, const SSteps& s) {
-  std::printf("  %-40s %5d steps  longest %6.2f ms  mean %5.2f ms  %s\n", what, s.count, s.maxMs,
-              s.count ? s.sumMs / s.count : 0.0, s.maxMs <= kStepTargetMs ? "ok" : "OVER");
+  std::printf("  %-40s %5d steps  longest %6.2f ms (step %d)  mean %5.2f ms  %s\n", what, s.count, s.maxMs,
+              s.worst, s.count ? s.sumMs / s.count : 0.0, s.maxMs <= kStepTargetMs ? "ok" : "OVER");
 }
 
 struct SResult {
   double openMs = 0;
   double yardstickMs = 0;
   double worstStepMs = 0;
+  double jumpCompleteMs = 0;  // from a scroll-bar jump to the whole screen
   double memoryMiB = 0;
 };
 
@@ -150,6 +166,7 @@ SResult Measure(const std::string& path, long idleKiB, bool print) {
   window.OpenFiles({QString::fromStdString(path)});
   CRecordView* view = window.CurrentPage()->View();
   view->viewport()->repaint();
+  if (!view->SettleTiles()) std::printf("  the first screen was not whole after 5 s\n");
   r.openMs = timer.nsecsElapsed() / 1e6;
   const int rows = std::min(window.CurrentPage()->Lines().Rows(), view->viewport()->height());
   r.yardstickMs = YardstickMs(path, view->viewport()->size(), rows);
@@ -166,7 +183,7 @@ SResult Measure(const std::string& path, long idleKiB, bool print) {
   std::mt19937 random(7);
   const SSteps jumps = Time(view, 100, [&](int) {
     bar->setValue(std::uniform_int_distribution<int>(0, bar->maximum())(random));
-  });
+  }, &r.jumpCompleteMs);
   view->SetZoom(EViewZoom::kTwoToOne);
   bar->setValue(bar->maximum() / 2);
   const QPoint at = view->viewport()->rect().center();
@@ -182,6 +199,7 @@ SResult Measure(const std::string& path, long idleKiB, bool print) {
     Print("page down, depth compressed", compressed);
     Print("scroll-bar jumps at fit width", jumps);
     Print("wheel at 2:1", wheel);
+    std::printf("  longest from a jump to the whole screen: %.1f ms\n", r.jumpCompleteMs);
     std::printf("  tile cache at the end: %d tiles, %.1f of %.1f MiB\n", view->Tiles().Count(),
                 view->Tiles().Bytes() / 1048576.0, view->Tiles().Budget() / 1048576.0);
   }
@@ -204,7 +222,13 @@ int main(int argc, char** argv) {
   fs::create_directories(dir);
   const std::string longRun = (dir / "long.vorlx").string(), shortRun = (dir / "short.vorlx").string();
   std::printf("writing %d- and %d-line record files in %s ...\n", lines, lines / 10, dir.c_str());
-  if (!WriteRun(longRun, lines) || !WriteRun(shortRun, lines / 10)) {
+  // A kept folder keeps its files for the next run (the page cache then holds them, as after a
+  // run just recorded).
+  const auto have = [&](const std::string& path, int n) {
+    std::error_code ec;
+    return !keep.empty() && fs::file_size(path, ec) == 512 + std::uintmax_t(n) * kRecordSize;
+  };
+  if ((!have(longRun, lines) && !WriteRun(longRun, lines)) || (!have(shortRun, lines / 10) && !WriteRun(shortRun, lines / 10))) {
     std::fprintf(stderr, "cannot write the record files\n");
     return 1;
   }

@@ -75,8 +75,9 @@ void CRecordPage::ShowProblem() {
   QStringList lines;
   if (!m_lines.IsOpen())
     lines << tr("このファイルは表示できません: %1").arg(QString::fromStdString(m_lines.ErrorText()));
-  else if (!m_lines.ErrorText().empty())
-    lines << tr("読めない部分があります: %1").arg(QString::fromStdString(m_lines.ErrorText()));
+  else if (!m_lines.ErrorText().empty() || !m_view->TileError().empty())
+    lines << tr("読めない部分があります: %1")
+                 .arg(QString::fromStdString(!m_lines.ErrorText().empty() ? m_lines.ErrorText() : m_view->TileError()));
   if (m_lines.IsOpen()) {
     if (m_lines.TrailingBytes() > 0)
       lines << tr("最後のレコードが途中で切れています (%1 バイト)。").arg(m_lines.TrailingBytes());

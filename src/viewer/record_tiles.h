@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,8 +19,13 @@ struct SRecordTile {
   int rows = 0;       // rows filled (the last tile of a growing file has fewer)
   int width = 0;
   bool failed = false;  // the records could not be read; pixels are not valid
+  std::string error;    // why, when failed
   std::vector<std::uint32_t> pixels;  // rows x width
 };
+
+// Makes tile `index` at decimation `every` with `rows` rows from the file (a file that has grown
+// since `lines` last looked is looked at again); failed when the records cannot be read.
+std::unique_ptr<SRecordTile> MakeRecordTile(CRecordLines& lines, int every, int index, int rows);
 
 class CRecordTiles {
  public:
@@ -29,6 +35,12 @@ class CRecordTiles {
 
   // The tile, made now when missing or when the file has grown into it; nullptr past the end.
   const SRecordTile* Tile(int every, int index);
+  // The cached tile when it has `rows` rows (made for the file as it is now), else nullptr.
+  const SRecordTile* Find(int every, int index, int rows);
+  // Takes a tile made elsewhere (by the tile maker's thread), replacing one of the same key.
+  void Insert(std::unique_ptr<SRecordTile> tile);
+  // Rows of tile `index` at decimation `every` for a file of `records` rows; 0 past the end.
+  static int RowsOf(int every, int index, int records);
   // Tile number and row inside it of record `record` at decimation `every`.
   static std::pair<int, int> Locate(int record, int every);
 

@@ -1,6 +1,8 @@
 #include "viewer/record_view.h"
 
+#include <QElapsedTimer>
 #include <QImageReader>
+#include <QThread>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,6 +19,7 @@ constexpr int kThumbColumn = CRecordView::kThumbWidth + 16;
 constexpr int kRightPart = CRecordView::kFillStrip + 4 + kThumbColumn;
 const QColor kFillColour(255, 140, 0);
 const QColor kUnreadable(96, 0, 0);
+const QColor kPending(40, 40, 40);  // a tile its thread is still making
 constexpr int kMaxThumbs = 256;
 }  // namespace
 
@@ -31,6 +34,35 @@ CRecordView::CRecordView(CRecordLines& lines, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setFrameShape(QFrame::NoFrame);
   UpdateScale();
+  if (m_lines.IsOpen())
+    m_maker = std::make_unique<CTileMaker>(m_lines.Path(), [this] {
+      QMetaObject::invokeMethod(this, [this] { TakeReadyTiles(); }, Qt::QueuedConnection);
+    });
+}
+
+void CRecordView::TakeReadyTiles() {
+  if (!m_maker) return;
+  bool any = false;
+  for (std::unique_ptr<SRecordTile>& tile : m_maker->TakeReady()) {
+    if (tile->failed) m_tileError = tile->error;
+    m_tiles.Insert(std::move(tile));
+    any = true;
+  }
+  if (any) viewport()->update();
+}
+
+bool CRecordView::SettleTiles(int timeoutMs) {
+  if (!m_maker) return true;
+  QElapsedTimer timer;
+  timer.start();
+  for (;;) {
+    QImage probe(viewport()->size(), QImage::Format_RGB32);
+    viewport()->render(&probe);  // a paint: says which tiles are missing and asks for them
+    if (m_missing == 0) return true;
+    while (!m_maker->Idle() && timer.elapsed() < timeoutMs) QThread::msleep(1);
+    TakeReadyTiles();
+    if (timer.elapsed() >= timeoutMs) return false;
+  }
 }
 
 CRecordView::~CRecordView() = default;
@@ -200,6 +232,7 @@ void CRecordView::paintEvent(QPaintEvent*) {
   painter.fillRect(viewport()->rect(), Qt::black);
   if (m_lines.Rows() <= 0) {
     m_thumbRects.clear();
+    m_missing = 0;
     return;
   }
   const QRect image = ImageRect();
@@ -225,13 +258,25 @@ void CRecordView::PaintImage(QPainter& painter, const QRect& image) {
   clip.setLeft(std::max(clip.left(), m_setup.leftMargin));
   painter.setClipRect(clip);
   const double span = static_cast<double>(CRecordTiles::kTileRows) * every;
-  for (int t = t0; t <= t1; ++t) {
-    const SRecordTile* tile = m_tiles.Tile(every, t);
-    if (tile == nullptr) continue;
+  std::vector<STileWish> missing;
+  // The tiles nearest the middle of the screen are the most wanted.
+  const int middle = (t0 + t1) / 2;
+  std::vector<int> order;
+  for (int t = t0; t <= t1; ++t) order.push_back(t);
+  std::stable_sort(order.begin(), order.end(), [middle](int a, int b) { return std::abs(a - middle) < std::abs(b - middle); });
+  for (const int t : order) {
+    const int tileRows = CRecordTiles::RowsOf(every, t, rows);
+    if (tileRows == 0) continue;
     const double first = t * span;  // first record of the tile
-    const double height = tile->rows * every * m_scale.y;
+    const double height = tileRows * every * m_scale.y;
     const double y = up ? RowToY(rows - first) - height : RowToY(first);
     const QRectF target(image.left(), y, image.width(), height);
+    const SRecordTile* tile = m_tiles.Find(every, t, tileRows);
+    if (tile == nullptr) {
+      missing.push_back({every, t, tileRows});
+      painter.fillRect(target, kPending);
+      continue;
+    }
     if (tile->failed) {
       painter.fillRect(target, QBrush(kUnreadable, Qt::BDiagPattern));
       continue;
@@ -249,6 +294,8 @@ void CRecordView::PaintImage(QPainter& painter, const QRect& image) {
     }
   }
   painter.restore();
+  m_missing = static_cast<int>(missing.size());
+  if (m_maker) m_maker->Want(std::move(missing));
 }
 
 void CRecordView::PaintAxis(QPainter& painter, const QRect& image) {
@@ -322,6 +369,7 @@ void CRecordView::PaintSnapshots(QPainter& painter, const QRect& image) {
 }
 
 QImage CRecordView::VisibleImage() {
+  SettleTiles();
   QImage picture(viewport()->size(), QImage::Format_RGB32);
   picture.fill(Qt::black);
   viewport()->render(&picture);

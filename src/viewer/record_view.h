@@ -16,6 +16,7 @@
 #include "viewer/record_lines.h"
 #include "viewer/record_tiles.h"
 #include "viewer/run_snapshots.h"
+#include "viewer/tile_maker.h"
 #include "viewer/view_scale.h"
 
 class CRecordView : public QAbstractScrollArea {
@@ -48,8 +49,14 @@ class CRecordView : public QAbstractScrollArea {
   // Depth at the top and the bottom of the viewport.
   std::int64_t TopDepthUm() const;
   std::int64_t BottomDepthUm() const;
-  // The picture of the viewport as drawn (for the PNG export).
+  // The picture of the viewport once every tile it shows is made (for the PNG export).
   QImage VisibleImage();
+  // Waits (the event loop running) until the viewport lacks no tile; false after timeoutMs.
+  bool SettleTiles(int timeoutMs = 5000);
+  // Tiles the last paint lacked (drawn as placeholders until their thread has made them).
+  int MissingTiles() const { return m_missing; }
+  // Why the last tile that could not be made failed (empty when none failed).
+  const std::string& TileError() const { return m_tileError; }
   QRect ImageRect() const;  // where the image lies in the viewport
   const CRecordTiles& Tiles() const { return m_tiles; }
   const std::vector<QRect>& ThumbRects() const { return m_thumbRects; }
@@ -79,6 +86,7 @@ class CRecordView : public QAbstractScrollArea {
   void PaintFills(QPainter& painter, const QRect& image);
   void PaintSnapshots(QPainter& painter, const QRect& image);
   QImage Thumbnail(const QString& path);
+  void TakeReadyTiles();
 
   CRecordLines& m_lines;
   CRecordTiles m_tiles;
@@ -91,4 +99,7 @@ class CRecordView : public QAbstractScrollArea {
   QHash<QString, QImage> m_thumbs;
   SDepthFileFills m_fills;
   QImage m_axisSurface;
+  int m_missing = 0;
+  std::string m_tileError;
+  std::unique_ptr<CTileMaker> m_maker;  // last: its thread ends before the rest goes
 };

@@ -86,3 +86,71 @@ TEST_F(RecordTilesTest, RecordsThatCannotBeReadGiveAFailedTileAndTheReason) {
 }
 
 }  // namespace
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "viewer/tile_maker.h"
+
+namespace {
+
+// Collects what the maker's thread hands over; waits on its signal, not on time (the bound only
+// keeps a broken maker from hanging the suite).
+class TileMakerTest : public testing::Test {
+ protected:
+  std::unique_ptr<CTileMaker> Maker(const std::string& path) {
+    return std::make_unique<CTileMaker>(path, [this] {
+      std::lock_guard<std::mutex> lock(mutex);
+      ++signals;
+      wake.notify_all();
+    });
+  }
+  std::vector<std::unique_ptr<SRecordTile>> Collect(CTileMaker& maker, std::size_t count) {
+    std::vector<std::unique_ptr<SRecordTile>> tiles;
+    std::unique_lock<std::mutex> lock(mutex);
+    while (tiles.size() < count) {
+      if (!wake.wait_for(lock, std::chrono::seconds(20), [&] { return signals > 0; })) break;
+      signals = 0;
+      lock.unlock();
+      for (auto& tile : maker.TakeReady()) tiles.push_back(std::move(tile));
+      lock.lock();
+    }
+    return tiles;
+  }
+  CTempDir dir;
+  std::mutex mutex;
+  std::condition_variable wake;
+  int signals = 0;
+};
+
+TEST_F(TileMakerTest, MakesTheWishedTilesOnItsThread) {
+  SViewerRun run;
+  run.lines = 2000;
+  const std::string path = (dir.Path() / "004.vorlx").string();
+  ASSERT_TRUE(WriteViewerRun(path, run));
+  auto maker = Maker(path);
+  maker->Want({{1, 2, 256}, {4, 0, 256}});
+  const auto tiles = Collect(*maker, 2);
+  ASSERT_EQ(tiles.size(), 2u);
+  for (const auto& tile : tiles) {
+    EXPECT_FALSE(tile->failed) << tile->error;
+    const int first = tile->index * CRecordTiles::kTileRows * tile->every;
+    EXPECT_EQ(FixtureRecordOfRgb(tile->pixels[0]), first);
+    EXPECT_EQ(FixtureRecordOfRgb(tile->pixels[255 * 720]), first + 255 * tile->every);
+  }
+  EXPECT_TRUE(maker->Idle());
+}
+
+TEST_F(TileMakerTest, AFileItCannotReadGivesFailedTilesWithTheReason) {
+  auto maker = Maker((dir.Path() / "gone.vorlx").string());
+  maker->Want({{1, 0, 100}});
+  const auto tiles = Collect(*maker, 1);
+  ASSERT_EQ(tiles.size(), 1u);
+  EXPECT_TRUE(tiles[0]->failed);
+  EXPECT_EQ(tiles[0]->rows, 100);
+  EXPECT_NE(tiles[0]->error.find("cannot open"), std::string::npos) << tiles[0]->error;
+}
+
+}  // namespace

@@ -132,6 +132,27 @@ TEST_F(RecordViewerTest, KeysWheelAndScrollBarScroll) {
   EXPECT_EQ(view->TopDepthUm(), 1000000 + (12345 - CRecordView::kMargin) * 250);
 }
 
+// A paint never waits for the file: a tile not made yet is drawn as a placeholder and asked for;
+// its thread makes it and the view shows it.
+TEST_F(RecordViewerTest, TilesAreMadeOffTheScreensThread) {
+  SViewerRun run;
+  run.lines = 30000;
+  CRecordView* view = Open(Write(run))->View();
+  view->SetZoom(EViewZoom::kOneToOne);
+  view->verticalScrollBar()->setValue(20000);
+  view->viewport()->repaint();
+  EXPECT_GT(view->MissingTiles(), 0);
+  ASSERT_TRUE(view->SettleTiles());
+  EXPECT_EQ(view->MissingTiles(), 0);
+  EXPECT_EQ(RecordAt(view, ImageX(view), 0), 20000 - CRecordView::kMargin);
+  // What it made stays within the cache's budget however far the view went.
+  for (int value = 0; value < view->verticalScrollBar()->maximum(); value += 3000) {
+    view->verticalScrollBar()->setValue(value);
+    ASSERT_TRUE(view->SettleTiles());
+  }
+  EXPECT_LE(view->Tiles().Bytes(), CRecordView::kTileBudgetBytes);
+}
+
 TEST_F(RecordViewerTest, ZoomsKeepTheDepthAtTheTopAndScaleTheImage) {
   SViewerRun run;
   run.lines = 40000;

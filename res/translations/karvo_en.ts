@@ -685,6 +685,10 @@ Please check the encoder setup.</translation>
         <translation>The JPEG could not be written.
 %1</translation>
     </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
 </context>
 <context>
     <name>CScanSetupDlg</name>

@@ -8,6 +8,7 @@
 
 #include "app/about_dlg.h"
 #include "app/karvo_doc.h"
+#include "app/keyboard_back.h"
 #include "app/main_frame.h"
 #include "app/posted_command.h"
 #include "imgsetup/img_setup_openers.h"
@@ -98,7 +99,11 @@ void CKarvoApp::OnAppExit() {
 }
 
 void CKarvoApp::OnOpenRecordViewer() {
-  if (!m_viewer) m_viewer = std::make_unique<CRecordViewerWindow>();
+  if (!m_viewer) {
+    m_viewer = std::make_unique<CRecordViewerWindow>();
+    // No window manager hands the keyboard back to the operator screen.
+    connect(m_viewer.get(), &CRecordViewerWindow::Closed, this, [this] { GiveKeyboardBack(m_frame.get()); });
+  }
   if (m_frame) m_viewer->setGeometry(m_frame->geometry());
   if (m_document != nullptr) m_viewer->SetStartFolder(QString::fromStdString(m_document->SaveFolder()));
   m_viewer->show();

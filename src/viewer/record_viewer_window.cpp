@@ -68,6 +68,8 @@ CRecordViewerWindow::CRecordViewerWindow(QWidget* parent) : QMainWindow(parent) 
   bar->addSeparator();
   action(tr("JPEG出力"), QKeySequence(Qt::CTRL | Qt::Key_E), &CRecordViewerWindow::OnExportJpeg);
   action(tr("表示部分をPNG出力"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), &CRecordViewerWindow::OnExportPng);
+  bar->addSeparator();
+  action(tr("閉じる"), QKeySequence(Qt::Key_Escape), &QWidget::close);
   auto* close = new QAction(this);
   close->setShortcut(QKeySequence::Close);
   connect(close, &QAction::triggered, this, [this] {
@@ -78,6 +80,11 @@ CRecordViewerWindow::CRecordViewerWindow(QWidget* parent) : QMainWindow(parent) 
   m_cursor = new QLabel(this);
   m_cursor->setObjectName(QStringLiteral("cursorReadout"));
   statusBar()->addPermanentWidget(m_cursor, 1);
+}
+
+void CRecordViewerWindow::closeEvent(QCloseEvent* event) {
+  QMainWindow::closeEvent(event);
+  emit Closed();
 }
 
 CRecordViewerWindow::~CRecordViewerWindow() {

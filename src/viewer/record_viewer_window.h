@@ -40,6 +40,13 @@ class CRecordViewerWindow : public QMainWindow {
   QString ExportJpegNow(const QString& recordPath, const QString& jpegPath);
   bool ExportRunning() const { return m_exportThread.joinable() && m_exportBusy; }
 
+  // Without a window manager there is no title bar to close it with: the tool bar's button or Esc.
+ signals:
+  void Closed();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  public slots:
   void OnOpen();
   void OnGoToDepth();

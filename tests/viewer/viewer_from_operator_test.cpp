@@ -2,6 +2,7 @@
 // opens the viewer over the main frame at the record folder, with no unit involved.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QSettings>
@@ -91,6 +92,17 @@ TEST_F(ViewerFromOperator, TheButtonOpensTheViewerAtTheRecordFolder) {
   Deliver();
   EXPECT_EQ(m_app->RecordViewer(), viewer);
   EXPECT_EQ(m_asked.size(), 1);
+
+  // Its own close button (no window manager gives it a title bar); opened again, it comes back.
+  QAction* close = nullptr;
+  for (QAction* action : viewer->findChildren<QAction*>())
+    if (action->shortcut() == QKeySequence(Qt::Key_Escape)) close = action;
+  ASSERT_NE(close, nullptr);
+  close->trigger();
+  EXPECT_FALSE(viewer->isVisible());
+  QTest::mouseClick(button, Qt::LeftButton);
+  Deliver();
+  EXPECT_TRUE(viewer->isVisible());
 
   // The program's exit closes the viewer too, so nothing keeps the process alive.
   m_app->OnAppExit();

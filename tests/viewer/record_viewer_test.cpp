@@ -235,6 +235,30 @@ TEST_F(RecordViewerTest, TruncatedFileShowsItsRecordsAndSaysWhatIsMissing) {
   EXPECT_EQ(RecordAt(view, ImageX(view), static_cast<int>(view->RowToY(599))), 599);
 }
 
+// A file that loses its end while it is shown: the lines that are gone are drawn hatched, the
+// page says why, and the next look at the file shows what is left.
+TEST_F(RecordViewerTest, AFileCutWhileShownMarksWhatIsGoneAndSaysSo) {
+  SViewerRun run;
+  run.lines = 4000;
+  const std::string path = Write(run);
+  CRecordPage* page = Open(path);
+  CRecordView* view = page->View();
+  view->SetZoom(EViewZoom::kOneToOne);
+  fs::resize_file(path, 512 + 2164 * 1000);
+  ASSERT_TRUE(view->GoToDepth(1000000 + 3000 * 250));
+  const QImage picture = view->VisibleImage();
+  const QRgb hatch = QColor(96, 0, 0).rgb();
+  int hatched = 0;
+  for (int y = 0; y < picture.height(); ++y) hatched += picture.pixel(ImageX(view) + 20, y) == hatch;
+  EXPECT_GT(hatched, 10);
+  EXPECT_FALSE(view->TileError().empty());
+  page->Follow();
+  EXPECT_EQ(page->Lines().Rows(), 1000);
+  EXPECT_FALSE(page->Problem().isEmpty());
+  QTest::keyClick(view, Qt::Key_End);
+  EXPECT_EQ(RecordAt(view, ImageX(view), static_cast<int>(view->RowToY(999))), 999);
+}
+
 TEST_F(RecordViewerTest, FilesThatCannotBeShownSayWhyAndTheOthersStayOpen) {
   SViewerRun run;
   run.lines = 100;

@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
     CRecordViewerWindow viewer;
     QStringList files;
     for (const std::string& file : launch.viewFiles) files << QString::fromStdString(file);
+    viewer.SetStartFolder(settings.value(QStringLiteral("Param/SaveFolder")).toString());
     viewer.OpenFiles(files);
     // The whole screen: field PCs run without a window manager that could maximise it.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) viewer.setGeometry(screen->availableGeometry());

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "imaging/axis_label_font.h"
 #include "imaging/band_axis_canvas.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The developed image of one record file, scrolled and zoomed: the depth axis of the export at
-// its left, the image drawn from tiles made on demand, the filled ranges marked in the margin
-// at its right and the run's snapshots as thumbnails at their depths. Keys: arrows, Page Up/Down,
+// its left, the image drawn from tiles that a thread of their own makes when a paint lacks them
+// (a placeholder until then), the filled ranges marked in the margin at its right and the run's
+// snapshots as thumbnails at their depths. Keys: arrows, Page Up/Down,
 // Home/End; the wheel and the scroll bars.
 #include <QAbstractScrollArea>
 #include <QFont>

@@ -93,7 +93,8 @@ std::string KarvoUsage() {
          "  --sim-trace FILE   with --sim: write every transfer to FILE, one JSON object a line\n"
          "  --lang LANG        language of the screen and dialogs: ja (default) or en\n"
          "  --view [FILE...]   open the record viewer (no unit needed) with these record\n"
-         "                     files; record files given alone open it too\n"
+         "                     files; record files given alone open it too; on the\n"
+         "                     operator screen: key F4 or the button \"記録表示(F4)\"\n"
          "  -h, --help         print this text and exit\n"
          "  --version          print the version and exit\n";
 }

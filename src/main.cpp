@@ -1,7 +1,10 @@
 // The program's entry point; everything else lives in the libraries.
 #include <QApplication>
 #include <QIcon>
+#include <QScreen>
 #include <QSettings>
+#include <QStringList>
+#include <QTimer>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "app/usb_choice.h"
 #include "platform/single_instance.h"
 #include "platform/term_signal.h"
+#include "viewer/record_viewer_window.h"
 
 namespace {
 
@@ -71,6 +75,23 @@ int main(int argc, char** argv) {
   // The installed theme icon, else the copy built into the program.
   QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(CKarvoApp::kDesktopFileName),
                                                QIcon(QStringLiteral(":/icons/com.ostrelapps.Karvo.png"))));
+
+  // The record viewer needs no unit, no single instance and no settings document.
+  if (launch.view) {
+    CRecordViewerWindow viewer;
+    QStringList files;
+    for (const std::string& file : launch.viewFiles) files << QString::fromStdString(file);
+    viewer.SetStartFolder(settings.value(QStringLiteral("Param/SaveFolder")).toString());
+    viewer.OpenFiles(files);
+    // The whole screen: field PCs run without a window manager that could maximise it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) viewer.setGeometry(screen->availableGeometry());
+    viewer.show();
+    viewer.activateWindow();
+    if (files.isEmpty()) QTimer::singleShot(0, &viewer, &CRecordViewerWindow::OnOpen);
+    CTermSignal term;
+    QObject::connect(&term, &CTermSignal::Received, &viewer, [](int) { QCoreApplication::quit(); });
+    return QApplication::exec();
+  }
 
   CMainFrame::SPlatform frame;
   frame.usb = usb;

@@ -319,6 +319,10 @@
         <source>計測停止(F8)</source>
         <translation>Stop (F8)</translation>
     </message>
+    <message>
+        <source>記録表示(F4)</source>
+        <translation>Record viewer (F4)</translation>
+    </message>
 </context>
 <context>
     <name>CMotorTestCtl</name>
@@ -834,6 +838,205 @@ res/udev/70-karvo-unit.rules を /etc/udev/rules.d/ にコピーし、
 
 Copy res/udev/70-karvo-unit.rules to /etc/udev/rules.d/,
 run “sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger”, then plug the device in again.</translation>
+    </message>
+</context>
+<context>
+    <name>CRecordPage</name>
+    <message>
+        <source>このファイルは表示できません: %1</source>
+        <translation>This file cannot be shown: %1</translation>
+    </message>
+    <message>
+        <source>読めない部分があります: %1</source>
+        <translation>Part of the file cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>最後のレコードが途中で切れています (%1 バイト)。</source>
+        <translation>The last record is cut off (%1 bytes).</translation>
+    </message>
+    <message>
+        <source>1 mm に満たないラインしかありません。</source>
+        <translation>The file holds less than one millimetre of lines.</translation>
+    </message>
+    <message>
+        <source>ファイル</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>作業名</source>
+        <translation>Job</translation>
+    </message>
+    <message>
+        <source>孔番号</source>
+        <translation>Hole</translation>
+    </message>
+    <message>
+        <source>作業者</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>日時</source>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <source>方向</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>上昇 (U)</source>
+        <translation>raised (U)</translation>
+    </message>
+    <message>
+        <source>下降 (D)</source>
+        <translation>lowered (D)</translation>
+    </message>
+    <message>
+        <source>開始深度</source>
+        <translation>Start depth</translation>
+    </message>
+    <message>
+        <source>終了深度</source>
+        <translation>End depth</translation>
+    </message>
+    <message>
+        <source>孔径</source>
+        <translation>Hole diameter</translation>
+    </message>
+    <message>
+        <source>ライン間隔</source>
+        <translation>Line step</translation>
+    </message>
+    <message>
+        <source>1ラインの画素数</source>
+        <translation>Pixels per line</translation>
+    </message>
+    <message>
+        <source>フォーマット版</source>
+        <translation>Format version</translation>
+    </message>
+    <message>
+        <source>ライン数</source>
+        <translation>Lines</translation>
+    </message>
+    <message>
+        <source>欠落ライン</source>
+        <translation>Lost lines</translation>
+    </message>
+    <message>
+        <source>不明</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>補完ライン</source>
+        <translation>Filled lines</translation>
+    </message>
+    <message>
+        <source>記録なし</source>
+        <translation>not recorded</translation>
+    </message>
+    <message>
+        <source>モード / 基準角</source>
+        <translation>Mode / reference angle</translation>
+    </message>
+    <message>
+        <source>スナップショットを読めません: %1</source>
+        <translation>The snapshot cannot be read: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CRecordView</name>
+    <message>
+        <source>深度 %1 m   左端から %2°   方位 %3° (%4、左端 %5°)</source>
+        <translation>Depth %1 m   from left edge %2°   azimuth %3° (%4, left edge %5°)</translation>
+    </message>
+    <message>
+        <source>読めません</source>
+        <translation>unreadable</translation>
+    </message>
+</context>
+<context>
+    <name>CRecordViewerWindow</name>
+    <message>
+        <source>記録ファイルを開く</source>
+        <translation>Open record files</translation>
+    </message>
+    <message>
+        <source>記録ビューア</source>
+        <translation>Record viewer</translation>
+    </message>
+    <message>
+        <source>開く</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>幅に合わせる</source>
+        <translation>Fit width</translation>
+    </message>
+    <message>
+        <source>1:1</source>
+        <translation>1:1</translation>
+    </message>
+    <message>
+        <source>2:1</source>
+        <translation>2:1</translation>
+    </message>
+    <message>
+        <source>深度圧縮</source>
+        <translation>Depth compressed</translation>
+    </message>
+    <message>
+        <source>深度へ移動</source>
+        <translation>Go to depth</translation>
+    </message>
+    <message>
+        <source>JPEG出力</source>
+        <translation>Export JPEG</translation>
+    </message>
+    <message>
+        <source>表示部分をPNG出力</source>
+        <translation>Export visible part as PNG</translation>
+    </message>
+    <message>
+        <source>記録ファイル (*.vorlx *.VORLX)</source>
+        <translation>Record files (*.vorlx *.VORLX)</translation>
+    </message>
+    <message>
+        <source>深度 (m, %1 〜 %2)</source>
+        <translation>Depth (m, %1 to %2)</translation>
+    </message>
+    <message>
+        <source>開いている記録ファイルがありません。</source>
+        <translation>No record file is open.</translation>
+    </message>
+    <message>
+        <source>PNG ファイルを書けません: %1</source>
+        <translation>Cannot write the PNG file: %1</translation>
+    </message>
+    <message>
+        <source>PNG 画像 (*.png)</source>
+        <translation>PNG images (*.png)</translation>
+    </message>
+    <message>
+        <source>JPEG 画像 (*.jpg)</source>
+        <translation>JPEG images (*.jpg)</translation>
+    </message>
+    <message>
+        <source>JPEG を出力しています…</source>
+        <translation>Writing the JPEG…</translation>
+    </message>
+    <message>
+        <source>JPEG を出力しました。</source>
+        <translation>The JPEG has been written.</translation>
+    </message>
+    <message>
+        <source>JPEG を出力できませんでした。
+%1</source>
+        <translation>The JPEG could not be written.
+%1</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
     </message>
 </context>
 </TS>

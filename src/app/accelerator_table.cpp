@@ -43,6 +43,7 @@ CAcceleratorTable CAcceleratorTable::MainFrame() {
       {Qt::Key_F1, none, IDC_BTN_MSR_SETUP},
       {Qt::Key_F3, none, IDC_BTN_VIEW_RUN},
       {Qt::Key_F8, none, IDC_BTN_MSR_START},
+      {Qt::Key_F4, none, IDC_BTN_RECORD_VIEWER},
   });
 }
 

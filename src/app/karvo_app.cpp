@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QTabWidget>
 #include <QTimer>
 #include <QGuiApplication>
 
 #include "app/about_dlg.h"
 #include "app/karvo_doc.h"
+#include "app/keyboard_back.h"
 #include "app/main_frame.h"
 #include "app/posted_command.h"
 #include "imgsetup/img_setup_openers.h"
@@ -14,6 +16,7 @@
 #include "run/msr_run_control.h"
 #include "screen/view_run_screen.h"
 #include "service/service_openers.h"
+#include "viewer/record_viewer_window.h"
 #include "widgets/font_store.h"
 
 CKarvoApp::CKarvoApp(CMainFrame::SPlatform frame) : m_frameSetup(std::move(frame)) {
@@ -83,13 +86,31 @@ bool CKarvoApp::OnCommand(CommandId command) {
     case ID_APP_ABOUT:
       OnAppAbout();
       return true;
+    case ID_APM_OPEN_RECORD_VIEWER:
+      OnOpenRecordViewer();
+      return true;
     default:
       return false;
   }
 }
 
 void CKarvoApp::OnAppExit() {
+  if (m_viewer) m_viewer->close();
   if (m_frame) m_frame->close();
+}
+
+void CKarvoApp::OnOpenRecordViewer() {
+  if (!m_viewer) {
+    m_viewer = std::make_unique<CRecordViewerWindow>();
+    // No window manager hands the keyboard back to the operator screen.
+    connect(m_viewer.get(), &CRecordViewerWindow::Closed, this, [this] { GiveKeyboardBack(m_frame.get()); });
+  }
+  if (m_frame) m_viewer->setGeometry(m_frame->geometry());
+  if (m_document != nullptr) m_viewer->SetStartFolder(QString::fromStdString(m_document->SaveFolder()));
+  m_viewer->show();
+  m_viewer->raise();
+  m_viewer->activateWindow();
+  if (m_viewer->Tabs()->count() == 0) QTimer::singleShot(0, m_viewer.get(), &CRecordViewerWindow::OnOpen);
 }
 
 void CKarvoApp::EndOnSignal() {

@@ -15,6 +15,7 @@
 
 class CKarvoDoc;
 class CKarvoView;
+class CRecordViewerWindow;
 
 class CKarvoApp : public QObject {
   Q_OBJECT
@@ -42,6 +43,9 @@ class CKarvoApp : public QObject {
   // SIGTERM / SIGINT: dialogs still open are closed, then the usual exit.
   void EndOnSignal();
   void OnAppAbout();
+  // The record viewer over the main frame, opened at the record folder (ID_APM_OPEN_RECORD_VIEWER).
+  void OnOpenRecordViewer();
+  CRecordViewerWindow* RecordViewer() const { return m_viewer.get(); }
 
   std::int32_t DeveloperMode() const { return m_developerMode; }
   std::int32_t MaintenanceMode() const { return m_maintenanceMode; }
@@ -68,6 +72,7 @@ class CKarvoApp : public QObject {
   CAppCommandLine m_commandLine;
   std::unique_ptr<CKarvoDoc> m_ownedDocument;
   std::unique_ptr<CMainFrame> m_frame;
+  std::unique_ptr<CRecordViewerWindow> m_viewer;
   int m_signalRetries = 0;
   bool m_gaveWay = false;
 };

@@ -1,6 +1,8 @@
 #include "app/launch_options.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include "karvo_version.h"
 
@@ -22,6 +24,14 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::
     error = name + " needs a value";
     return false;
   }
+  return true;
+}
+
+bool IsRecordFile(const std::string& arg) {
+  constexpr std::string_view kExt = ".vorlx";
+  if (arg.size() <= kExt.size() || arg[0] == '-') return false;
+  for (std::size_t i = 0; i < kExt.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(arg[arg.size() - kExt.size() + i])) != kExt[i]) return false;
   return true;
 }
 
@@ -53,16 +63,27 @@ bool TakeLaunchOptions(std::vector<std::string>& args, SLaunchOptions& options, 
         return false;
       }
       options.language = value;
+    } else if (arg == "--view") {
+      options.view = true;
     } else {
+      if (IsRecordFile(arg)) options.viewFiles.push_back(arg);
       rest.push_back(arg);
     }
   }
+  if (options.view) {
+    // With --view every plain argument is a file to show, whatever its name.
+    options.viewFiles.clear();
+    for (const std::string& arg : rest)
+      if (!arg.empty() && arg[0] != '-') options.viewFiles.push_back(arg);
+  }
+  if (!options.viewFiles.empty()) options.view = true;
   args = std::move(rest);
   return true;
 }
 
 std::string KarvoUsage() {
   return "usage: karvo [--sim [--sim-trace FILE]] [--lang ja|en]\n"
+         "       karvo --view [FILE.vorlx...] [--lang ja|en]\n"
          "       karvo --help | --version\n"
          "\n"
          "Operator program of the borehole-camera measuring unit.\n"
@@ -71,6 +92,9 @@ std::string KarvoUsage() {
          "  --sim              drive the built-in simulated unit instead of the USB unit\n"
          "  --sim-trace FILE   with --sim: write every transfer to FILE, one JSON object a line\n"
          "  --lang LANG        language of the screen and dialogs: ja (default) or en\n"
+         "  --view [FILE...]   open the record viewer (no unit needed) with these record\n"
+         "                     files; record files given alone open it too; on the\n"
+         "                     operator screen: key F4 or the button \"記録表示(F4)\"\n"
          "  -h, --help         print this text and exit\n"
          "  --version          print the version and exit\n";
 }

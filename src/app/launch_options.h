@@ -10,6 +10,11 @@ struct SLaunchOptions {
   bool help = false;
   bool version = false;
   std::string language;  // empty: as the settings say (Japanese by default)
+  // "--view [FILE...]": the record viewer instead of the operator screen. Record files named
+  // without it (as a file manager starts the program) open the viewer too. The files stay in
+  // the program's command line as well.
+  bool view = false;
+  std::vector<std::string> viewFiles;
 };
 
 // Removes the options from args and fills options; false with a message on bad use.

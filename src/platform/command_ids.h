@@ -80,6 +80,11 @@ inline constexpr CommandId IDC_BTN_MSR_SETUP = 1024;  // "計測設定(F1)"
 inline constexpr CommandId IDC_BTN_MSR_START = 1026;  // "計測開始(F8)"
 inline constexpr CommandId IDC_BTN_APP_EXIT = 1028;   // "終了(Esc)"
 inline constexpr CommandId IDC_BTN_VIEW_RUN = 1033;   // "展開画像表示 (F3)"
+inline constexpr CommandId IDC_BTN_RECORD_VIEWER = 1042;  // "記録表示(F4)"
+
+// The record viewer, asked for by the idle main view; posted to the frame, opened by the
+// application. Outside the string table's range, as it has no entry there.
+inline constexpr CommandId ID_APM_OPEN_RECORD_VIEWER = 32900;
 
 struct SCommandInfo {
   CommandId id;

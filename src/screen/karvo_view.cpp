@@ -255,6 +255,7 @@ void CKarvoView::CreateControls() {
   AddButton(kExit, tr("終了(Esc)"), button16);
   AddButton(kEncoderSetup, tr("設定(F10)"), button16)->hide();
   AddButton(kFn, QStringLiteral("FN"), button16)->hide();
+  AddButton(kRecordViewer, tr("記録表示(F4)"), button16);
 
   m_staDepth = std::make_unique<CStaDepth>(m_sta, Text(kDepthDisplay));
   m_staGround = std::make_unique<CStaGndUnit>(m_sta, Text(kGroundUnit), m_developerMode != 0);
@@ -323,6 +324,7 @@ void CKarvoView::PlaceControls(int h) {
       {kViewRun, {616, h - 56, 218, 37}},    {kRecordRun, {867, h - 56, 176, 37}},
       {kAux, {1110, h - 56, 176, 37}},       {kExit, {1110, h - 56, 132, 37}},
       {kEncoderSetup, {1393, h - 56, 132, 37}}, {kFn, {1260, h - 56, 60, 37}},
+      {kRecordViewer, {120, h - 56, 200, 37}},
   };
   for (const SPlace& p : places) {
     QWidget* control = Control(p.id);
@@ -479,6 +481,7 @@ void CKarvoView::RefreshRunLook() {
     record->setEnabled(!busy || recording);
   }
   Control(kViewRun)->setEnabled(!busy || !recording);
+  Control(kRecordViewer)->setEnabled(!busy);
   m_live.SetCircleVisible(!busy);
   update();
 }
@@ -740,6 +743,10 @@ bool CKarvoView::OnCommand(CommandId command) {
     case ID_APM_ESC_KEY_DOWN: OnEscKeyDown(); return true;
     case kExit: IssueExit(); return true;
     case kAux: case kFn: return true;
+    case kRecordViewer:
+      // Only between runs; the frame hands it to the application, which owns the viewer.
+      if (!m_run->IsBusy()) PostCommand(window() != this ? window() : nullptr, ID_APM_OPEN_RECORD_VIEWER);
+      return true;
     case ID_APM_UPD_VIEW: OnUpdateView(); return true;
     case ID_APM_UI_EVENT: OnUiEvent(); return true;
     case ID_APM_UPD_BATT_STATUS: OnBatteryUpdate(); return true;

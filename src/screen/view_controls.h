@@ -36,6 +36,7 @@ constexpr int kLevelUp = 1038;
 constexpr int kLevelDown = 1039;
 constexpr int kLevelNumber = 1040;
 constexpr int kLevelSpeed = 1041;
+constexpr int kRecordViewer = 1042;
 constexpr int kSeparator = 1087;
 constexpr int kFn = 1088;
 

@@ -57,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"F1IsSetupButton", Qt::Key_F1, kNone, 1024},
                     KeyCase{"F3IsViewRunButton", Qt::Key_F3, kNone, 1033},
                     KeyCase{"F8IsStartButton", Qt::Key_F8, kNone, 1026},
+                    KeyCase{"F4IsRecordViewerButton", Qt::Key_F4, kNone, 1042},
                     KeyCase{"F12AloneNothing", Qt::Key_F12, kNone, std::nullopt},
                     KeyCase{"ShiftF5Nothing", Qt::Key_F5, Qt::ShiftModifier, std::nullopt},
                     KeyCase{"CtrlUpNothing", Qt::Key_Up, Qt::ControlModifier, std::nullopt},

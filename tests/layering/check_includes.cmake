@@ -10,6 +10,8 @@ cmake_minimum_required(VERSION 3.25)
 
 set(core_folders src/device src/record src/platform src/imaging src/imgsetup sim src/report)
 set(ui_folders app screen service widgets)
+# The record viewer reads and tiles record files in the core; only its window is UI.
+list(APPEND core_folders src/viewer)
 
 file(STRINGS "${CORE_SOURCES_FILE}" core_sources)
 # Stems (folder/name without extension) of the UI library's files in the core folders.

@@ -67,3 +67,45 @@ TEST(KarvoUsage, NamesEveryPublicOptionAndNoServiceSwitch) {
 }
 
 }  // namespace
+
+namespace {
+
+struct SViewCase {
+  const char* name;
+  std::vector<std::string> args;
+  bool view;
+  std::vector<std::string> files;
+};
+
+void PrintTo(const SViewCase& c, std::ostream* out) { *out << c.name; }
+
+class LaunchViewTest : public testing::TestWithParam<SViewCase> {};
+
+// The viewer instead of the operator screen: asked for with --view, or by record files given
+// alone, as a file manager starts the program for them.
+TEST_P(LaunchViewTest, ChoosesTheViewerAndItsFiles) {
+  const SViewCase& c = GetParam();
+  std::vector<std::string> args = c.args;
+  SLaunchOptions options;
+  std::string error;
+  ASSERT_TRUE(TakeLaunchOptions(args, options, error)) << error;
+  EXPECT_EQ(options.view, c.view);
+  EXPECT_EQ(options.viewFiles, c.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LaunchViewTest,
+    testing::Values(SViewCase{"nothing", {}, false, {}},
+                    SViewCase{"view_alone", {"--view"}, true, {}},
+                    SViewCase{"view_files", {"--view", "a.vorlx", "/runs/b.VORLX"}, true, {"a.vorlx", "/runs/b.VORLX"}},
+                    SViewCase{"view_any_name", {"--lang", "en", "--view", "copy of run"}, true, {"copy of run"}},
+                    SViewCase{"view_leaves_switches", {"--view", "--sim", "a.vorlx"}, true, {"a.vorlx"}},
+                    SViewCase{"record_files_alone", {"x/012.vorlx", "013.Vorlx"}, true, {"x/012.vorlx", "013.Vorlx"}},
+                    SViewCase{"other_files_alone", {"notes.txt", "vorlx"}, false, {}},
+                    SViewCase{"only_the_extension", {".vorlx"}, false, {}},
+                    SViewCase{"service_switch", {"-m::qwel"}, false, {}}),
+    [](const testing::TestParamInfo<SViewCase>& info) { return std::string(info.param.name); });
+
+TEST(KarvoUsage, NamesTheViewer) { EXPECT_NE(KarvoUsage().find("--view [FILE...]"), std::string::npos); }
+
+}  // namespace

@@ -35,6 +35,22 @@ desktop-file-validate "$root/fs/usr/share/applications/com.ostrelapps.Karvo.desk
 appstreamcli validate --no-net "$root/fs/usr/share/metainfo/com.ostrelapps.Karvo.metainfo.xml" >/dev/null ||
   bad "metainfo"
 
+# Record files are a type of their own that the desktop entry opens (double-click in a file
+# manager): the shared-mime-info database built from the package knows the type by its
+# extension, and the entry names the type and takes the files.
+entry="$root/fs/usr/share/applications/com.ostrelapps.Karvo.desktop"
+grep -qx 'MimeType=application/x-vorlx;' "$entry" || bad "desktop entry names no MimeType=application/x-vorlx;"
+grep -qE '^Exec=karvo .*%F' "$entry" || bad "desktop entry's Exec takes no %F"
+mkdir -p "$root/mime/packages"
+cp "$root/fs/usr/share/mime/packages/com.ostrelapps.Karvo.xml" "$root/mime/packages/" 2>/dev/null ||
+  bad "no shared-mime-info file"
+if update-mime-database "$root/mime" > "$root/mime.log" 2>&1; then
+  grep -q 'application/x-vorlx:\*\.vorlx' "$root/mime/globs" || bad "the MIME database has no glob *.vorlx: $(cat "$root/mime/globs")"
+  grep -q 'Borehole camera record file' "$root/mime/application/x-vorlx.xml" 2>/dev/null || bad "the MIME type has no comment"
+else
+  bad "update-mime-database: $(cat "$root/mime.log")"
+fi
+
 # Control data: libraries found from the binaries, fonts, X11 plugin; udev reloaded.
 depends=$(sed -n 's/^Depends: //p' "$root/control/control")
 for want in libc6 libqt6widgets6 libusb-1.0-0 libjpeg62-turbo libqt6gui6 fonts-noto-cjk fonts-liberation libqt6svg6; do

@@ -215,11 +215,12 @@ bool CPickTraceFinder::Grow(SSinusoid fit, const float* step, double base, SEdge
 }
 
 bool CPickTraceFinder::Duplicate(const SEdgeTrace& trace) const {
+  // Steep traces are fitted a little differently from search to search.
   const double close = 2.0 / m_setup.rowMm;
   for (const SEdgeTrace& r : m_recent) {
     if (Dot(r.step, trace.step) <= 0) continue;
-    if (std::abs(r.fit.z0 - trace.fit.z0) <= close && std::abs(r.fit.a - trace.fit.a) <= close &&
-        std::abs(r.fit.b - trace.fit.b) <= close)
+    const double shape = std::max(close, 0.03 * r.fit.HalfHeight());
+    if (std::abs(r.fit.z0 - trace.fit.z0) <= close && std::hypot(r.fit.a - trace.fit.a, r.fit.b - trace.fit.b) <= shape)
       return true;
   }
   return false;

@@ -36,7 +36,7 @@ class CPickEdgeDetector {
   double BinCentreDeg(int bin) const;
   std::size_t WorkingBytes() const;
 
-  static constexpr float kThreshold = 14.0f;  // squared noise units; about 0.3 % of noise steps pass
+  static constexpr float kThreshold = 11.0f;  // squared noise units; about 1 % of noise steps pass
 
  private:
   void UpdateNoise(const float* steps);

@@ -215,12 +215,12 @@ bool CPickTraceFinder::Grow(SSinusoid fit, const float* step, double base, SEdge
 }
 
 bool CPickTraceFinder::Duplicate(const SEdgeTrace& trace) const {
-  // Steep traces are fitted a little differently from search to search.
-  const double close = 2.0 / m_setup.rowMm;
+  // Two traces of one sense that stay this close all round are one. Steep traces are
+  // blurred on their flanks and fitted a little differently from search to search.
   for (const SEdgeTrace& r : m_recent) {
     if (Dot(r.step, trace.step) <= 0) continue;
-    const double shape = std::max(close, 0.03 * r.fit.HalfHeight());
-    if (std::abs(r.fit.z0 - trace.fit.z0) <= close && std::hypot(r.fit.a - trace.fit.a, r.fit.b - trace.fit.b) <= shape)
+    const double close = std::max(3.0 / m_setup.rowMm, 0.04 * r.fit.HalfHeight());
+    if (std::abs(r.fit.z0 - trace.fit.z0) + std::hypot(r.fit.a - trace.fit.a, r.fit.b - trace.fit.b) <= close)
       return true;
   }
   return false;

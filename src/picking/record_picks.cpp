@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "picking/picks_json.h"
 #include "record/vorl_file.h"
 
 SPickerSetup PickerSetupFor(const CVorlFile& file) {
@@ -64,4 +65,13 @@ bool PickRecordFile(CVorlFile& file, std::vector<SPlanePick>& picks, std::string
                    [](const SPlanePick& a, const SPlanePick& b) { return a.depthUm < b.depthUm; });
   picks.swap(found);
   return true;
+}
+
+std::string RecordPicksJson(const std::string& path) {
+  CVorlFile file;
+  if (!file.Open(path)) return {};
+  std::vector<SPlanePick> picks;
+  std::string reason;
+  if (!PickRecordFile(file, picks, reason)) return {};
+  return PicksJsonArray(picks);
 }

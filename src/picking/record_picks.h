@@ -16,3 +16,7 @@ SPickerSetup PickerSetupFor(const CVorlFile& file);
 // cannot be picked (not 3 bytes a pixel, no hole diameter) or a read fails;
 // picks are then left empty.
 [[nodiscard]] bool PickRecordFile(CVorlFile& file, std::vector<SPlanePick>& picks, std::string& reason);
+
+// The picks of the record file at `path` as the depth file's JSON array; empty when the file
+// cannot be opened or picked (the depth file then has no "picks").
+std::string RecordPicksJson(const std::string& path);

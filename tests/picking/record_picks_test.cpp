@@ -1,11 +1,16 @@
 // Picks of whole record files of every format version, against the simulated wall.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "imaging/axis_text_renderer.h"
+#include "imaging/dev_img_export.h"
 #include "picking/record_picks.h"
+#include "record/vorl_writer.h"
 #include "record/vorl_file.h"
 #include "sim/sim_developed_lines.h"
 #include "sim/sim_pick_score.h"
@@ -119,6 +124,54 @@ TEST(RecordPicks, AFileThatCannotGiveDipsSaysWhy) {
     EXPECT_NE(reason.find(c.says), std::string::npos) << reason;
     EXPECT_TRUE(picks.empty());
   }
+}
+
+class CNoLabels : public IAxisTextRenderer {
+ public:
+  void DrawText(uint8_t*, std::ptrdiff_t, int, int, int, const SPixRect&, const SPixRect&, const char*, int) override {}
+};
+
+TEST(RecordPicks, TheRunsDepthFileCarriesItsPicks) {
+  CTempDir dir;
+  const std::string path = (dir.Path() / "021.vorlx").string();
+  CVorlHeader header;
+  header.m_startDepthM = 2.0;
+  CVorlWriter writer;
+  ASSERT_TRUE(writer.Create(path, header)) << writer.FailureText();
+  const CSimWall wall;
+  CSimDevelopedLines lines(wall, 360);
+  std::vector<std::uint8_t> line(360 * 3);
+  for (int i = 0; i < 2000; ++i) {  // 1 m
+    lines.Render(2000000 + std::int64_t{i} * 500, line.data());
+    ASSERT_TRUE(writer.AppendRecord(i * 50, line));
+  }
+  ASSERT_TRUE(writer.Close());
+
+  CVorlFile file;
+  ASSERT_TRUE(file.Open(path));
+  std::vector<SPlanePick> picks;
+  std::string reason;
+  ASSERT_TRUE(PickRecordFile(file, picks, reason)) << reason;
+  ASSERT_GE(picks.size(), 8u);
+  const std::string json = RecordPicksJson(path);
+  ASSERT_EQ(json.front(), '[');
+  ASSERT_EQ(json.back(), ']');
+  EXPECT_EQ(static_cast<std::size_t>(std::count(json.begin(), json.end(), '{')), picks.size());
+  EXPECT_NE(json.find("\"depth_um\":" + std::to_string(std::llround(picks[0].depthUm)) + ","), std::string::npos);
+  EXPECT_EQ(RecordPicksJson((dir.Path() / "none.vorlx").string()), "");
+
+  CNoLabels labels;
+  CDevImgExport exporter(SDevImgExportSetup{}, &labels);
+  auto depthFile = [&] {
+    std::ifstream in(dir.Path() / "021.json", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  ASSERT_EQ(exporter.ExportJpeg(path), EDevImgExport::kOk) << exporter.ErrorText();
+  EXPECT_EQ(depthFile().find("\"picks\""), std::string::npos);  // optional: only when given
+  exporter.SetDepthFilePicks(json);
+  ASSERT_EQ(exporter.ExportJpeg(path), EDevImgExport::kOk) << exporter.ErrorText();
+  const std::string text = depthFile();
+  EXPECT_NE(text.find(",\"picks\":" + json + "}\n"), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command.h"
+#include "picking/picks_json.h"
 #include "picking/record_picks.h"
 #include "record/json_line.h"
 #include "record/vorl_file.h"
@@ -13,11 +14,7 @@ namespace {
 
 enum class EFormat { Readable, Json, Csv };
 
-std::string Fixed(double value, int decimals) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
+std::string Fixed(double value, int decimals) { return PickNumber(value, decimals); }
 
 // A field of a CSV row: quoted when it holds a comma, a quote or a line break.
 std::string CsvField(const std::string& text) {
@@ -53,15 +50,7 @@ void Print(std::ostream& out, EFormat format, const std::string& path, const SPl
     case EFormat::Json: {
       CJsonLine line;
       line.Add("file", path);
-      line.AddRaw("depth_m", depth);
-      line.AddRaw("dip_deg", dip);
-      line.AddRaw("dip_direction_deg", direction);
-      line.AddRaw("height_mm", height);
-      line.AddRaw("confidence", confidence);
-      line.Add("kind", PlaneKindName(p.kind));
-      line.AddRaw("phase_deg", Fixed(p.phaseDeg, 1));
-      line.AddRaw("contrast", Fixed(p.contrast, 1));
-      line.AddRaw("coverage", Fixed(p.coverage, 2));
+      AddPickFields(line, p);
       out << line.Text() << "\n";
       break;
     }

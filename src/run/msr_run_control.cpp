@@ -43,6 +43,7 @@ CMsrRunControl::CMsrRunControl(const SMsrRunLink& link, SMsrParamBlock& params, 
       m_drives(std::make_unique<CPosixDriveProbe>()) {
   m_run.SetSaveFolder(m_doc.SaveFolder());
   m_run.SetSpeedWarnLevel(m_doc.ApOpt().spdWarnLvl);
+  m_run.SetLivePicking(m_doc.ShowPicksOnStrip());
 }
 
 CMsrRunControl::~CMsrRunControl() = default;

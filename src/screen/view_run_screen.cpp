@@ -35,6 +35,10 @@ void CViewRunScreen::AppendDevelopedLine(const std::uint8_t* pixels, int width) 
 
 void CViewRunScreen::FollowDepth(int depthUm) { m_view.DevelopedImage().FollowDepth(depthUm); }
 
+void CViewRunScreen::ShowPlaneTrace(double centreUm, double heightMm, double phaseDeg, bool fracture) {
+  m_view.DevelopedImage().AddTrace({centreUm, heightMm, phaseDeg, fracture});
+}
+
 void CViewRunScreen::RepaintDevelopedImage() { m_view.PaintDevelopedImage(); }
 
 void CViewRunScreen::PaintRingImageIfNew() {

@@ -23,9 +23,9 @@ void CViewRunScreen::LayoutDevelopedImage(int width, int lineStepUm) {
 int CViewRunScreen::StartDevelopedImage(const SMsrRunStrip& strip) {
   CVwProjImg& image = m_view.DevelopedImage();
   image.SetRunQuantities({strip.lineStepUm, strip.shallower, strip.startDepthUm, strip.rotationAngle});
-  const int rows = image.StartRun();
+  image.StartRun();  // gives the span in micrometres; the run counts rows
   m_view.PaintDevelopedImage();
-  return rows;
+  return image.StripRect().height();
 }
 
 void CViewRunScreen::AppendDevelopedLine(const std::uint8_t* pixels, int width) {

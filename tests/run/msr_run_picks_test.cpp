@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "picking/record_picks.h"
 #include "run_fixture.h"
+#include "sim/sim_pick_score.h"
 #include "sim/sim_wall.h"
 
 namespace {
@@ -12,12 +14,12 @@ namespace {
 class MsrRunPicksTest : public RunFixture {
  protected:
   // A lowered run of 360-pixel lines (the faster measuring speed) for `ms` of the fake clock.
-  void Run(bool live, int ms) {
+  void Run(bool live, int ms, bool record = false) {
     params.msr = 0x0000;
     run.SetLivePicking(live);
     ConfirmSetup();
     start = unit.DepthUm();
-    StartRun(false, false);
+    StartRun(record, false);
     RunFor(ms);
     run.Stop();
     ASSERT_TRUE(RunUntilIdle());
@@ -51,6 +53,27 @@ TEST_F(MsrRunPicksTest, PlanesOfTheWallShowOnTheStripWithLivePicking) {
       known |= std::abs(p.centreUm - t[0]) < 5000 && std::abs(p.heightMm - t[1]) < 3.0;
     EXPECT_TRUE(known) << t[0] << " um, " << t[1] << " mm";
   }
+}
+
+// The planes of a run recorded through the whole device link, as vorlx picks reads them.
+TEST_F(MsrRunPicksTest, ARecordedRunIsPickedWithinTheGoals) {
+  Run(false, 30000, true);
+  exporter.End();
+  CVorlFile file;
+  ASSERT_TRUE(file.Open(dir.Folder() + "000.vorlx")) << file.FailureText();
+  std::vector<SPlanePick> picks;
+  std::string reason;
+  ASSERT_TRUE(PickRecordFile(file, picks, reason)) << reason;
+  const SPickerSetup setup = PickerSetupFor(file);
+  const CPickOrientation orientation(setup.holeDiameterMm, setup.rotationDeg, setup.modeLetter, setup.referenceDeg);
+  const CSimWall wall;
+  const SSimPickScore score = ScoreSimPicks(wall, file.StartUm(), file.EndUm(), picks, orientation);
+  ASSERT_GE(score.planes, 2) << file.StartUm() << " .. " << file.EndUm();
+  EXPECT_EQ(score.Recall(), 1.0);
+  EXPECT_EQ(score.Precision(), 1.0);
+  EXPECT_LE(score.maxDipError, 2.0);
+  EXPECT_LE(score.maxDirectionError, 5.0);
+  EXPECT_LE(score.maxDepthErrorMm, 5.0);
 }
 
 }  // namespace

@@ -34,18 +34,23 @@ inline void DrawLine(const std::vector<SPlane>& planes, int pixels, double depth
                      std::uint8_t* out) {
   static const int kRock[4][3] = {{150, 132, 112}, {108, 118, 138}, {170, 150, 120}, {96, 100, 92}};
   const auto row = static_cast<std::int64_t>(std::llround(depthMm * 100));
+  // Boundaries wholly above change the rock everywhere; planes below do nothing yet.
+  int rockAbove = 0;
+  std::vector<const SPlane*> near;
+  for (const SPlane& p : planes) {
+    if (depthMm > p.centreMm + p.heightMm / 2 + 2) {
+      if (!p.fracture) rockAbove = (rockAbove + 1) % 4;
+    } else if (depthMm >= p.centreMm - p.heightMm / 2 - 2) {
+      near.push_back(&p);
+    }
+  }
   for (int j = 0; j < pixels; ++j) {
     const double theta = j * 2 * kPi / pixels;
-    int rock = 0;
+    int rock = rockAbove;
     bool dark = false;
-    for (const SPlane& p : planes) {
-      if (depthMm < p.centreMm - p.heightMm / 2 - 2) continue;
-      if (depthMm > p.centreMm + p.heightMm / 2 + 2) {
-        if (!p.fracture) rock = (rock + 1) % 4;
-        continue;
-      }
-      const double trace = p.centreMm + p.heightMm / 2 * std::cos(theta - p.phaseDeg * kPi / 180);
-      if (p.fracture) {
+    for (const SPlane* p : near) {
+      const double trace = p->centreMm + p->heightMm / 2 * std::cos(theta - p->phaseDeg * kPi / 180);
+      if (p->fracture) {
         if (std::abs(depthMm - trace) < 1.5) dark = true;
       } else if (depthMm >= trace) {
         rock = (rock + 1) % 4;

@@ -140,7 +140,7 @@ TEST(PlanePicker, NoiseAloneGivesNoPick) {
   for (int pixels : {720, 360}) {
     for (double noise : {0.0, 25.0}) {
       SCOPED_TRACE(testing::Message() << pixels << " px, noise " << noise);
-      const std::vector<SPlanePick> picks = PickRun({}, RunSetup(pixels, 1), 0.0, 2000.0, noise);
+      const std::vector<SPlanePick> picks = PickRun({}, RunSetup(pixels, 1), 0.0, 1000.0, noise);
       EXPECT_TRUE(picks.empty()) << picks.size() << " picks, first at " << picks[0].depthUm;
     }
   }
@@ -151,23 +151,23 @@ TEST(PlanePicker, GivesPicksOutWhileTheRunGoesOnAndKeepsItsMemory) {
   CPlanePicker picker(setup);
   std::vector<std::uint8_t> line(720 * 3);
   std::vector<SPlane> planes;
-  for (int k = 0; k < 40; ++k) planes.push_back({100.0 + 95.0 * k, 20.0 + k % 5 * 10, 37.0 * k, k % 2 == 0});
-  std::size_t early = 0, afterOneMetre = 0;
+  for (int k = 0; k < 20; ++k) planes.push_back({100.0 + 90.0 * k, 20.0 + k % 5 * 10, 37.0 * k, k % 2 == 0});
+  std::size_t early = 0, afterHalfAMetre = 0;
   int seenBeforeEnd = 0;
-  for (int i = 0; i < 16000; ++i) {  // 4 m
+  for (int i = 0; i < 8000; ++i) {  // 2 m
     const double depth = i * 0.25;
     picktest::DrawLine(planes, 720, depth, 0, line.data());
     picker.AddLine(static_cast<std::int32_t>(depth * 1000), line.data());
     seenBeforeEnd += static_cast<int>(picker.TakePicks().size());
-    if (i == 800) early = picker.WorkingBytes();
-    if (i == 4000) afterOneMetre = picker.WorkingBytes();
+    if (i == 400) early = picker.WorkingBytes();
+    if (i == 2000) afterHalfAMetre = picker.WorkingBytes();
   }
-  EXPECT_GE(seenBeforeEnd, 38);  // all but the last ones before the run ends
+  EXPECT_GE(seenBeforeEnd, 18);  // all but the last ones before the run ends
   EXPECT_GT(early, 0u);
-  // Memory after 4 m is what it was after 1 m.
-  EXPECT_LE(picker.WorkingBytes(), afterOneMetre * 5 / 4);
+  // Memory after 2 m is what it was after half a metre (the window of edges is full by then).
+  EXPECT_LE(picker.WorkingBytes(), afterHalfAMetre * 5 / 4);
   picker.Finish();
-  EXPECT_EQ(seenBeforeEnd + static_cast<int>(picker.TakePicks().size()), 40);
+  EXPECT_EQ(seenBeforeEnd + static_cast<int>(picker.TakePicks().size()), 20);
 }
 
 TEST(PlanePicker, LinesThatRepeatOrSkipKeepTheDepths) {

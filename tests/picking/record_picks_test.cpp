@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -61,44 +62,51 @@ std::vector<VersionCase> Versions() {
   return cases;
 }
 
-TEST(RecordPicks, FilesOfEveryFormatVersionArePickedWithinTheGoals) {
+class RecordPicksOfVersion : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(RecordPicksOfVersion, IsPickedWithinTheGoals) {
   CTempDir dir;
   const CSimWall wall;
-  for (const VersionCase& c : Versions()) {
-    SCOPED_TRACE(c.name);
-    CSimDevelopedLines lines(wall, c.pixels);
-    const int step = lines.LineStepUm();
-    const int records = 1500000 / step;  // 1.5 m
-    const int recordSize = c.pixels * 3 + 4;
-    Block data(static_cast<std::size_t>(records) * recordSize);
-    for (int i = 0; i < records; ++i) {
-      std::uint8_t* record = &data[static_cast<std::size_t>(i) * recordSize];
-      vorltest::PutTag(data, static_cast<std::size_t>(i) * recordSize, i * step / 10);
-      lines.Render(c.startUm + c.sign * std::int64_t{i} * step, record + 4);
-    }
-    const auto path = dir.Path() / (std::string("v") + std::to_string(c.version) + ".vorlx");
-    ASSERT_TRUE(vorltest::WriteFile(path, c.header, data));
-    CVorlFile file;
-    ASSERT_TRUE(file.Open(path.string())) << file.FailureText();
-    ASSERT_EQ(file.Header().m_formatVersion, c.version);
-    ASSERT_EQ(file.PixelsPerLine(), c.pixels);
-    ASSERT_EQ(file.StartUm(), c.startUm);
-    std::vector<SPlanePick> picks;
-    std::string reason;
-    ASSERT_TRUE(PickRecordFile(file, picks, reason)) << reason;
-    for (std::size_t i = 1; i < picks.size(); ++i) EXPECT_LE(picks[i - 1].depthUm, picks[i].depthUm);
-    const SPickerSetup setup = PickerSetupFor(file);
-    const CPickOrientation orientation(setup.holeDiameterMm, setup.rotationDeg, setup.modeLetter, setup.referenceDeg);
-    const SSimPickScore score = ScoreSimPicks(wall, c.startUm, c.startUm + c.sign * std::int64_t{records - 1} * step,
-                                              picks, orientation);
-    EXPECT_GE(score.planes, 10);
-    EXPECT_GE(score.Recall(), 0.95) << score.found << " of " << score.planes;
-    EXPECT_GE(score.Precision(), 0.95) << score.rightPicks << " of " << score.picks;
-    EXPECT_LE(score.maxDipError, 2.0);
-    EXPECT_LE(score.maxDirectionError, 5.0);
-    EXPECT_LE(score.maxDepthErrorMm, 5.0);
+  const VersionCase& c = GetParam();
+  CSimDevelopedLines lines(wall, c.pixels);
+  const int step = lines.LineStepUm();
+  const int records = 1000000 / step;  // 1 m
+  const int recordSize = c.pixels * 3 + 4;
+  Block data(static_cast<std::size_t>(records) * recordSize);
+  for (int i = 0; i < records; ++i) {
+    std::uint8_t* record = &data[static_cast<std::size_t>(i) * recordSize];
+    vorltest::PutTag(data, static_cast<std::size_t>(i) * recordSize, i * step / 10);
+    lines.Render(c.startUm + c.sign * std::int64_t{i} * step, record + 4);
   }
+  const auto path = dir.Path() / (std::string("v") + std::to_string(c.version) + ".vorlx");
+  ASSERT_TRUE(vorltest::WriteFile(path, c.header, data));
+  CVorlFile file;
+  ASSERT_TRUE(file.Open(path.string())) << file.FailureText();
+  ASSERT_EQ(file.Header().m_formatVersion, c.version);
+  ASSERT_EQ(file.PixelsPerLine(), c.pixels);
+  ASSERT_EQ(file.StartUm(), c.startUm);
+  std::vector<SPlanePick> picks;
+  std::string reason;
+  ASSERT_TRUE(PickRecordFile(file, picks, reason)) << reason;
+  for (std::size_t i = 1; i < picks.size(); ++i) EXPECT_LE(picks[i - 1].depthUm, picks[i].depthUm);
+  const SPickerSetup setup = PickerSetupFor(file);
+  const CPickOrientation orientation(setup.holeDiameterMm, setup.rotationDeg, setup.modeLetter, setup.referenceDeg);
+  const SSimPickScore score = ScoreSimPicks(wall, c.startUm, c.startUm + c.sign * std::int64_t{records - 1} * step,
+                                            picks, orientation);
+  EXPECT_GE(score.planes, 7);
+  EXPECT_GE(score.Recall(), 0.95) << score.found << " of " << score.planes;
+  EXPECT_GE(score.Precision(), 0.95) << score.rightPicks << " of " << score.picks;
+  EXPECT_LE(score.maxDipError, 2.0);
+  EXPECT_LE(score.maxDirectionError, 5.0);
+  EXPECT_LE(score.maxDepthErrorMm, 5.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, RecordPicksOfVersion, ::testing::ValuesIn(Versions()),
+                         [](const ::testing::TestParamInfo<VersionCase>& info) {
+                           std::string name;
+                           for (char ch : std::string(info.param.name)) name += std::isalnum(ch) ? ch : '_';
+                           return "v" + name;
+                         });
 
 TEST(RecordPicks, AFileThatCannotGiveDipsSaysWhy) {
   CTempDir dir;

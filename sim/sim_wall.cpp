@@ -1,5 +1,6 @@
 #include "sim/sim_wall.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +10,8 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr std::int64_t kLayerRows = 1000;     // 250 mm nominal layer
 constexpr std::int64_t kFractureRows = 1000;  // two fractures per 250 mm
 constexpr std::int64_t kDecimetreRows = 400;
+constexpr double kMaxSteepDipDeg = 80.0;
+constexpr int kGaussSamples = 4096;
 
 std::uint32_t Hash(std::uint64_t x) {
   x ^= x >> 33;
@@ -62,29 +65,110 @@ bool LabelInk(std::int64_t decimetre, int labelRow, int column) {
 
 }  // namespace
 
-CSimWall::CSimWall() {
+CSimWall::CSimWall() : CSimWall(SSimWallOptions{}) {}
+
+CSimWall::CSimWall(const SSimWallOptions& options) : m_options(options) {
   for (int a = 0; a < kColumns; ++a) m_sin[a] = static_cast<float>(std::sin(a * kPi / 360.0));
+  if (m_options.steepFractures) {
+    const double maxAmplitude =
+        m_options.steepHoleDiameterMm * std::tan(kMaxSteepDipDeg * kPi / 180.0) / 2.0 / (kRowUm / 1000.0);
+    m_fractureReach = 1 + static_cast<int>(std::ceil((maxAmplitude + 8.0) / kFractureRows));
+  }
+  if (m_options.greyNoiseSigma > 0) {
+    m_gauss.resize(kGaussSamples);
+    for (int i = 0; i < kGaussSamples; i += 2) {
+      const double u1 = (Hash(0x6a09e667ULL + i) + 0.5) / 4294967296.0;
+      const double u2 = (Hash(0xbb67ae85ULL + i) + 0.5) / 4294967296.0;
+      const double r = std::sqrt(-2.0 * std::log(u1));
+      m_gauss[i] = static_cast<float>(r * std::cos(2 * kPi * u2));
+      m_gauss[i + 1] = static_cast<float>(r * std::sin(2 * kPi * u2));
+    }
+  }
+}
+
+CSimWall::Fracture CSimWall::FractureAt(std::int64_t s, int k) const {
+  const std::uint32_t h = Hash(static_cast<std::uint64_t>(s) * 2 + k + 0x5151);
+  Fracture f;
+  f.centre = static_cast<double>(s * kFractureRows + (h % kFractureRows));
+  f.amplitude = 12.0 + (h >> 12) % 190;  // 3 to 50 mm: dips up to about 70 degrees
+  f.halfWidth = 2.0 + (h >> 20) % 5;
+  f.phase = static_cast<int>((h >> 8) % kColumns);
+  if (m_options.steepFractures) {
+    const double dip = kMaxSteepDipDeg * (Hash(static_cast<std::uint64_t>(s) * 2 + k + 0x7e57) % 10001) / 10000.0;
+    const double heightMm = m_options.steepHoleDiameterMm * std::tan(dip * kPi / 180.0);
+    f.amplitude = heightMm / 2.0 / (kRowUm / 1000.0);
+  }
+  return f;
+}
+
+bool CSimWall::Dropped(std::int64_t row) const {
+  if (m_options.droppedRowShare <= 0) return false;
+  const std::uint32_t h = Hash(static_cast<std::uint64_t>(row) ^ (std::uint64_t{m_options.noiseSeed} << 44) ^ 0xd209);
+  return h / 4294967296.0 < m_options.droppedRowShare;
 }
 
 void CSimWall::RenderRow(std::int64_t row, std::uint32_t* out) const {
+  std::int64_t source = row;
+  for (int back = 0; back < 64 && Dropped(source); ++back) --source;
+  RenderCleanRow(source, out);
+  if (m_gauss.empty()) return;
+  const double sigma = m_options.greyNoiseSigma;
+  const std::uint64_t seed = std::uint64_t{m_options.noiseSeed} << 40;
+  for (int a = 0; a < kColumns; ++a) {
+    const std::uint32_t h = Hash((static_cast<std::uint64_t>(source) * kColumns + a) ^ seed);
+    const int add = static_cast<int>(std::lround(sigma * m_gauss[h % kGaussSamples]));
+    std::uint8_t px[4];
+    std::memcpy(px, &out[a], 4);
+    out[a] = Pack(px[0] + add, px[3] + add, px[2] + add);
+  }
+}
+
+std::vector<SSimPlane> CSimWall::Planes(std::int64_t firstRow, std::int64_t lastRow) const {
+  std::vector<SSimPlane> planes;
+  constexpr double kRowMm = kRowUm / 1000.0;
+  auto deepest = [](int phase) { return ((kColumns + 180 - phase) % kColumns) * 0.5; };
+  for (std::int64_t layer = FloorDiv(firstRow, kLayerRows); layer * kLayerRows <= lastRow; ++layer) {
+    const std::int64_t row = layer * kLayerRows;
+    if (row < firstRow) continue;
+    const std::uint32_t below = Hash(static_cast<std::uint64_t>(layer) + 77);
+    const std::uint32_t above = Hash(static_cast<std::uint64_t>(layer - 1) + 77);
+    if (below % 8 == above % 8) continue;  // the same rock on both sides: nothing to see
+    SSimPlane p;
+    p.centreUm = static_cast<double>(row) * kRowUm;
+    p.heightMm = 2.0 * (8.0 + below % 100) * kRowMm;
+    p.deepestDeg = deepest(static_cast<int>((below >> 8) % kColumns));
+    p.kind = ESimPlaneKind::LayerBoundary;
+    planes.push_back(p);
+  }
+  for (std::int64_t s = FloorDiv(firstRow, kFractureRows); s * kFractureRows <= lastRow; ++s) {
+    for (int k = 0; k < 2; ++k) {
+      const Fracture f = FractureAt(s, k);
+      if (f.centre < static_cast<double>(firstRow) || f.centre > static_cast<double>(lastRow)) continue;
+      SSimPlane p;
+      p.centreUm = f.centre * kRowUm;
+      p.heightMm = 2.0 * f.amplitude * kRowMm;
+      p.deepestDeg = deepest(f.phase);
+      p.kind = ESimPlaneKind::Fracture;
+      p.halfWidthMm = f.halfWidth * kRowMm;
+      planes.push_back(p);
+    }
+  }
+  std::sort(planes.begin(), planes.end(),
+            [](const SSimPlane& a, const SSimPlane& b) { return a.centreUm < b.centreUm; });
+  return planes;
+}
+
+void CSimWall::RenderCleanRow(std::int64_t row, std::uint32_t* out) const {
   // Layers: boundaries dip with an amplitude of 2 to 27 mm.
   const std::int64_t layer = FloorDiv(row, kLayerRows);
-  struct Fracture {
-    double centre, amplitude, halfWidth;
-    int phase;
-  };
-  Fracture fractures[6];
+  constexpr int kMaxFractures = 64;
+  Fracture fractures[kMaxFractures];
   int fractureCount = 0;
   const std::int64_t segment = FloorDiv(row, kFractureRows);
-  for (std::int64_t s = segment - 1; s <= segment + 1; ++s) {
+  for (std::int64_t s = segment - m_fractureReach; s <= segment + m_fractureReach; ++s) {
     for (int k = 0; k < 2; ++k) {
-      const std::uint32_t h = Hash(static_cast<std::uint64_t>(s) * 2 + k + 0x5151);
-      Fracture f;
-      f.centre = static_cast<double>(s * kFractureRows + (h % kFractureRows));
-      f.amplitude = 12.0 + (h >> 12) % 190;  // 3 to 50 mm: dips up to about 70 degrees
-      f.halfWidth = 2.0 + (h >> 20) % 5;
-      f.phase = static_cast<int>((h >> 8) % kColumns);
-      if (std::abs(static_cast<double>(row) - f.centre) <= f.amplitude + f.halfWidth)
+      const Fracture f = FractureAt(s, k);
+      if (std::abs(static_cast<double>(row) - f.centre) <= f.amplitude + f.halfWidth && fractureCount < kMaxFractures)
         fractures[fractureCount++] = f;
     }
   }

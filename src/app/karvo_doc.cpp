@@ -62,6 +62,7 @@ void CKarvoDoc::LoadSettings() {
   m_apOpt.splLnThick = ReadInt(*s, "SplLnThick", defaults.splLnThick);
   m_apOpt.splMoveStep = ReadInt(*s, "SplMoveStep", defaults.splMoveStep);
   m_apOpt.splSizeStep = ReadInt(*s, "SplSizeStep", defaults.splSizeStep);
+  m_showPicks = ReadInt(*s, "PickShow", 0) != 0;
   s->endGroup();
   s->beginGroup(kParam);
   m_saveFolder = s->value("SaveFolder").toString().toStdString();

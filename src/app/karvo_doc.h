@@ -38,6 +38,8 @@ class CKarvoDoc {
   bool SaveSettings(const SApOpt& values);
 
   const SApOpt& ApOpt() const { return m_apOpt; }
+  // "ApOpt/PickShow": planar features drawn on the run's strip as they are found (off unless set).
+  bool ShowPicksOnStrip() const { return m_showPicks; }
   std::int32_t SpdWarnLvl() const { return m_apOpt.spdWarnLvl; }
   ColorRef SplLnColor() const { return m_apOpt.splLnColor; }
   std::int32_t SplLnThick() const { return m_apOpt.splLnThick; }
@@ -59,5 +61,6 @@ class CKarvoDoc {
  private:
   std::string m_documentsFolder;
   SApOpt m_apOpt;
+  bool m_showPicks = false;
   std::string m_saveFolder;
 };

@@ -10,7 +10,8 @@ namespace {
 std::string Letter(char c) { return c == 0 ? std::string() : std::string(1, c); }
 }  // namespace
 
-std::string DevImgDepthFileText(const SDevImgRun& run, const std::vector<SDevImgPicture>& pictures) {
+std::string DevImgDepthFileText(const SDevImgRun& run, const std::vector<SDevImgPicture>& pictures,
+                                const std::string& picksJson) {
   namespace k = record_json;
   const CVorlHeader& h = run.header;
   char date[48];
@@ -55,5 +56,6 @@ std::string DevImgDepthFileText(const SDevImgRun& run, const std::vector<SDevImg
   }
   list += ']';
   line.AddRaw("pictures", list);
+  if (!picksJson.empty()) line.AddRaw("picks", picksJson);
   return line.Text() + "\n";
 }

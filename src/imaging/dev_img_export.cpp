@@ -183,7 +183,7 @@ EDevImgExport CDevImgExport::ExportJpeg(const std::string& recordPath, const std
   const std::string depthPath = DepthFilePath(out);
   if (m_depthFile) {
     std::string reason;
-    const std::string text = DevImgDepthFileText(m_run, m_pictures);
+    const std::string text = DevImgDepthFileText(m_run, m_pictures, m_picksJson);
     if (!depth.Open(depthPath, &reason) ||
         std::fwrite(text.data(), 1, text.size(), depth.Stream()) != text.size() || !depth.Complete(&reason))
       return Fail(EDevImgExport::kWriteFailed, reason.empty() ? "cannot write" : reason, depthPath);

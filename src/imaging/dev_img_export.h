@@ -108,6 +108,9 @@ class CDevImgExport {
 
   void SetBandRows(int rows) { m_bandRows = rows > 0 ? rows : 1; }
   void SetDepthFile(bool on) { m_depthFile = on; }
+  // A JSON array the depth file carries under "picks" (empty: no such key). Made by the caller:
+  // the export itself knows nothing of picking.
+  void SetDepthFilePicks(std::string picksJson) { m_picksJson = std::move(picksJson); }
   // Called after each band with the canvas rows done so far and in all, over all pictures.
   void SetProgress(std::function<void(int done, int total)> progress) { m_progress = std::move(progress); }
 
@@ -138,6 +141,7 @@ class CDevImgExport {
   IAxisTextRenderer* m_text;
   int m_bandRows = kDefaultBandRows;
   bool m_depthFile = true;
+  std::string m_picksJson;
   bool m_singleOnly = false;
   std::function<void(int, int)> m_progress;
   std::string m_errorText;

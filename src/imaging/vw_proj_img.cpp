@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QWidget>
+#include <cmath>
 #include <cstring>
 
 #include "imaging/axis_canvas.h"
@@ -62,8 +63,36 @@ int CVwProjImg::StartRun() {
     m_bottomDepth = m_run.startDepth;
     m_topDepth = m_bottomDepth - m_stripSpan + m_depthPerRow;
   }
+  m_traces.clear();
   UpdateAxis();
   return m_stripSpan;
+}
+
+void CVwProjImg::AddTrace(const STrace& trace) {
+  if (m_traces.size() >= kMaxTraces) m_traces.erase(m_traces.begin());
+  m_traces.push_back(trace);
+}
+
+void CVwProjImg::DrawTraces() {
+  if (m_traces.empty() || m_depthPerRow <= 0 || m_width <= 0) return;
+  QPainter painter(&m_surface);
+  painter.setClipRect(m_strip);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  constexpr double kPi = 3.14159265358979323846;
+  for (const STrace& t : m_traces) {
+    const double half = t.heightMm * 500.0;
+    if (t.centreUm + half < m_topDepth || t.centreUm - half > m_bottomDepth + m_depthPerRow) continue;
+    const uint32_t rgb = t.fracture ? kFractureTraceRgb : kBoundaryTraceRgb;
+    painter.setPen(QPen(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF), 1));
+    // Row y of the strip shows depth top + y x depth per row, downward in both directions.
+    QPointF previous;
+    for (int x = 0; x <= m_width; ++x) {
+      const double depth = t.centreUm + half * std::cos(x * 2 * kPi / m_width - t.phaseDeg * kPi / 180.0);
+      const QPointF point(m_strip.left() + x, m_strip.top() + (depth - m_topDepth) / m_depthPerRow);
+      if (x > 0) painter.drawLine(previous, point);
+      previous = point;
+    }
+  }
 }
 
 void CVwProjImg::FollowDepth(int depth) {
@@ -109,6 +138,7 @@ void CVwProjImg::Compose(bool active, bool axisBandOnly) {
     if (!m_drift.HasBitmap()) return;
     if (m_surface.rect().contains(m_strip)) {
       m_drift.DrawTo(m_surface.scanLine(m_strip.top()) + m_strip.left() * 3, m_surface.bytesPerLine());
+      DrawTraces();
     } else {
       // An area too small for the strip (never in the real layout): draw what fits.
       QImage strip(m_drift.Width(), m_drift.Height(), QImage::Format_BGR888);

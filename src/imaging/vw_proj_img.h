@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRect>
 #include <string>
+#include <vector>
 
 #include "imaging/axis_label_font.h"
 #include "imaging/dev_img_export.h"
@@ -58,6 +59,21 @@ class CVwProjImg {
   SDevImgExportSetup ExportSetup() const;
   QFont LabelFont() const { return m_font; }
 
+  // A planar feature found during the run, drawn over the strip as its sinusoid:
+  // depth(x) = centreUm + heightMm / 2 x cos(x x 360 / width - phaseDeg). StartRun clears them;
+  // the newest kMaxTraces are kept.
+  struct STrace {
+    double centreUm = 0;
+    double heightMm = 0;
+    double phaseDeg = 0;
+    bool fracture = false;
+  };
+  static constexpr std::size_t kMaxTraces = 64;
+  static constexpr uint32_t kFractureTraceRgb = 0xFFE040;
+  static constexpr uint32_t kBoundaryTraceRgb = 0x40E0FF;
+  void AddTrace(const STrace& trace);
+  const std::vector<STrace>& Traces() const { return m_traces; }
+
   CDIBThrDriftImage& DriftImage() { return m_drift; }
   const CGrAxisDepth& Axis() const { return m_axis; }
   const QImage& Surface() const { return m_surface; }
@@ -75,6 +91,7 @@ class CVwProjImg {
   void Compose(bool active, bool axisBandOnly);
   void DrawAxis();
   void FillSurface(const QRect& rect, uint32_t rgb);
+  void DrawTraces();
 
   QImage m_surface;  // off-screen picture of the whole area (blue-green-red rows)
   QFont m_font;
@@ -91,4 +108,5 @@ class CVwProjImg {
   int m_stripSpan = 0;
   SRunQuantities m_run;
   bool m_idleAxis = false;
+  std::vector<STrace> m_traces;
 };

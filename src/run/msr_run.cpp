@@ -12,6 +12,7 @@
 #include "device/unit_usb_msr.h"
 #include "device/unit_usb_prm.h"
 #include "imaging/prepare_developed_line.h"
+#include "picking/plane_picker.h"
 #include "platform/clock.h"
 #include "run/msr_run_export.h"
 #include "record/record_folder.h"
@@ -36,6 +37,8 @@ CMsrRun::CMsrRun(const SMsrRunLink& device, SMsrParamBlock& params, IMsrRunScree
   m_header.m_holeDiameterMm = kDefaultHoleDiameterMm;
   m_flags = m_block.msr;
 }
+
+CMsrRun::~CMsrRun() = default;
 
 void CMsrRun::ConfirmSetup(const CVorlHeader& header) {
   m_header = header;
@@ -330,6 +333,7 @@ void CMsrRun::OnRunMeasure() {
     m_stripRows = m_screen->StartDevelopedImage(strip);
     m_screen->SetSpeedRange(static_cast<int>(m_lineStep * 31.25), m_warnLevel);
   }
+  StartLivePicking();
   if (m_dev.scheduler.Mode() == ELinkMode::Polling) m_dev.cap.StopLiveCapture();
 
   if (m_record && !m_writer.Create(m_path, m_header)) {
@@ -437,7 +441,33 @@ void CMsrRun::LineHandler() {
 
 void CMsrRun::ShowLine() {
   if (m_screen != nullptr) m_screen->AppendDevelopedLine(m_recordBuffer + 4, m_width);
+  if (m_picker && m_screen != nullptr) {
+    // At the depth the record file gives the line: one step per line from the start.
+    const std::int64_t depth = m_startDepth + std::int64_t{m_raise ? -1 : 1} * m_linesShown * m_lineStep;
+    m_picker->AddLine(static_cast<std::int32_t>(depth), m_recordBuffer + 4);
+    ShowPicks();
+  }
   ++m_linesShown;
+}
+
+void CMsrRun::ShowPicks() {
+  if (!m_picker || m_screen == nullptr) return;
+  for (const SPlanePick& pick : m_picker->TakePicks())
+    m_screen->ShowPlaneTrace(pick.depthUm, pick.heightMm, pick.phaseDeg, pick.kind == EPlaneKind::Fracture);
+}
+
+void CMsrRun::StartLivePicking() {
+  m_picker.reset();
+  if (!m_livePicking || m_screen == nullptr) return;
+  SPickerSetup setup;
+  setup.pixelsPerLine = m_width;
+  setup.lineStepUm = m_lineStep;
+  setup.directionSign = m_raise ? -1 : 1;
+  setup.holeDiameterMm = m_header.m_holeDiameterMm;
+  setup.rotationDeg = m_header.m_rotationAngle;
+  setup.modeLetter = m_header.m_modeLetter;
+  setup.referenceDeg = m_header.m_referenceAngle;
+  m_picker = std::make_unique<CPlanePicker>(setup);
 }
 
 void CMsrRun::WriteRecord() {
@@ -487,6 +517,12 @@ void CMsrRun::Stop() {
   }
   RestoreStatusFields();
   if (m_screen != nullptr) m_screen->EndRunSnapshots();
+  if (m_picker) {
+    // Planes cut by the run's end are judged now.
+    m_picker->Finish();
+    ShowPicks();
+    m_picker.reset();
+  }
   ApplyLook(SMsrRunLook::Phase::Stopping);
 }
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "run/msr_run_screen.h"
 
 class CLinkState;
+class CPlanePicker;
 class CUnitUsbCap;
 class CUnitUsbMsr;
 class CUnitUsbPrm;
@@ -73,6 +75,7 @@ class CMsrRun {
   // `screen` may be set later; `exporter` may be null (no JPEG).
   CMsrRun(const SMsrRunLink& device, SMsrParamBlock& params, IMsrRunScreen* screen,
           IMsrRunExport* exporter);
+  ~CMsrRun();
   CMsrRun(const CMsrRun&) = delete;
   CMsrRun& operator=(const CMsrRun&) = delete;
 
@@ -81,6 +84,8 @@ class CMsrRun {
   void SetSaveFolder(const std::string& folder) { m_folder = folder; }
   const std::string& SaveFolder() const { return m_folder; }
   void SetSpeedWarnLevel(int percent) { m_warnLevel = percent; }
+  // Planar features found while the run goes and shown on its strip (setting "PickShow").
+  void SetLivePicking(bool on) { m_livePicking = on; }
   // Local date and time for the header (tests fix it).
   void SetLocalTime(std::function<std::tm()> now) { m_localTime = std::move(now); }
 
@@ -167,6 +172,8 @@ class CMsrRun {
   void TakeLines();
   void WriteRecord();
   void ShowLine();
+  void StartLivePicking();
+  void ShowPicks();
   void CloseRecordFile();
   void CloseRecordFileInBackground();
   void CollectRecordFileClose();
@@ -182,6 +189,8 @@ class CMsrRun {
   IMsrRunExport* m_export;
   std::string m_folder;
   int m_warnLevel = 80;
+  bool m_livePicking = false;
+  std::unique_ptr<CPlanePicker> m_picker;  // during a run with live picking
   std::function<std::tm()> m_localTime;
 
   CVorlHeader m_header;

@@ -8,6 +8,7 @@
 #include "app/posted_command.h"
 #include "imaging/dev_img_jpeg_export.h"
 #include "imaging/vw_proj_img.h"
+#include "picking/record_picks.h"
 #include "platform/command_ids.h"
 #include "platform/drives.h"
 #include "platform/ui_text.h"
@@ -22,6 +23,8 @@ CMsrExportWorker::Task ExportTask(const CVwProjImg& image, const std::string& re
   auto job = std::make_shared<CDevImgJpegExport>(image.ExportSetup(), image.LabelFont());
   return [job, recordPath](const CMsrExportWorker::Progress& progress) -> std::string {
     job->SetProgress(progress);
+    // The run's planar features go into its depth file (none when the file cannot be picked).
+    job->Export().SetDepthFilePicks(RecordPicksJson(recordPath));
     const EDevImgExport result = job->Run(recordPath);
     if (result == EDevImgExport::kOk || result == EDevImgExport::kNoLines) return {};
     return job->ErrorText().empty() ? CDevImgExport::ResultName(result) : job->ErrorText();
@@ -40,6 +43,7 @@ CMsrRunControl::CMsrRunControl(const SMsrRunLink& link, SMsrParamBlock& params, 
       m_drives(std::make_unique<CPosixDriveProbe>()) {
   m_run.SetSaveFolder(m_doc.SaveFolder());
   m_run.SetSpeedWarnLevel(m_doc.ApOpt().spdWarnLvl);
+  m_run.SetLivePicking(m_doc.ShowPicksOnStrip());
 }
 
 CMsrRunControl::~CMsrRunControl() = default;

@@ -77,6 +77,11 @@ class IMsrRunScreen {
 
   // A message box (caption "info", OK). Never called while the winch may move.
   virtual void ShowMessage(const std::string& text) = 0;
+  // A planar feature the run found (live picking on): its trace over the strip is
+  // depth(x) = centreUm + heightMm / 2 x cos(x x 360 / width - phaseDeg).
+  virtual void ShowPlaneTrace(double centreUm, double heightMm, double phaseDeg, bool fracture) {
+    (void)centreUm, (void)heightMm, (void)phaseDeg, (void)fracture;
+  }
   // A notice that needs no answer (no box), e.g. a record file whose picture was recovered.
   virtual void ShowNotice(const std::string& text) { (void)text; }
   virtual void Redraw() = 0;

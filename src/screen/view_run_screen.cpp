@@ -23,9 +23,9 @@ void CViewRunScreen::LayoutDevelopedImage(int width, int lineStepUm) {
 int CViewRunScreen::StartDevelopedImage(const SMsrRunStrip& strip) {
   CVwProjImg& image = m_view.DevelopedImage();
   image.SetRunQuantities({strip.lineStepUm, strip.shallower, strip.startDepthUm, strip.rotationAngle});
-  const int rows = image.StartRun();
+  image.StartRun();  // gives the span in micrometres; the run counts rows
   m_view.PaintDevelopedImage();
-  return rows;
+  return image.StripRect().height();
 }
 
 void CViewRunScreen::AppendDevelopedLine(const std::uint8_t* pixels, int width) {
@@ -34,6 +34,10 @@ void CViewRunScreen::AppendDevelopedLine(const std::uint8_t* pixels, int width) 
 }
 
 void CViewRunScreen::FollowDepth(int depthUm) { m_view.DevelopedImage().FollowDepth(depthUm); }
+
+void CViewRunScreen::ShowPlaneTrace(double centreUm, double heightMm, double phaseDeg, bool fracture) {
+  m_view.DevelopedImage().AddTrace({centreUm, heightMm, phaseDeg, fracture});
+}
 
 void CViewRunScreen::RepaintDevelopedImage() { m_view.PaintDevelopedImage(); }
 

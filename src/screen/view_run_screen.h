@@ -31,6 +31,7 @@ class CViewRunScreen final : public IMsrRunScreen {
   void EndRunSnapshots() override;
   void ShowMessage(const std::string& text) override;
   void ShowNotice(const std::string& text) override;
+  void ShowPlaneTrace(double centreUm, double heightMm, double phaseDeg, bool fracture) override;
   void Redraw() override;
 
  private:

@@ -127,6 +127,35 @@ TEST_F(VwProjImgTest, DrawnStripInBothDirections) {
   EXPECT_EQ(Rgb(picture, x, strip.bottom()), 0x0000FFu);  // line 5, the oldest still shown
 }
 
+TEST_F(VwProjImgTest, PlanesFoundDuringTheRunAreDrawnAsTheirSinusoidsUntilTheNextRun) {
+  const QRect strip = view.StripRect();
+  view.SetRunQuantities({.linePitch = 250, .shallower = false, .startDepth = 1000000});
+  view.StartRun();
+  for (int i = 0; i < 480; ++i) AddLine(0x202020);
+  // Centre 50 mm below the top (row 200), 20 mm high, deepest at pixel 180 (90 degrees).
+  view.AddTrace({1050000.0, 20.0, 90.0, true});
+  view.AddTrace({1090000.0, 0.0, 0.0, false});  // a level boundary at row 360
+  QImage picture = Drawn(true);
+  auto isTrace = [&](int x, int row, uint32_t rgb) {
+    for (int dy = -1; dy <= 1; ++dy)
+      if (Rgb(picture, strip.left() + x, strip.top() + row + dy) == rgb) return true;
+    return false;
+  };
+  EXPECT_TRUE(isTrace(180, 240, CVwProjImg::kFractureTraceRgb));  // deepest: 10 mm = 40 rows below the centre
+  EXPECT_TRUE(isTrace(540, 160, CVwProjImg::kFractureTraceRgb));  // highest
+  EXPECT_TRUE(isTrace(0, 200, CVwProjImg::kFractureTraceRgb));    // at the centre a quarter turn away
+  EXPECT_TRUE(isTrace(360, 200, CVwProjImg::kFractureTraceRgb));
+  EXPECT_FALSE(isTrace(180, 160, CVwProjImg::kFractureTraceRgb));
+  for (int x : {0, 300, 719}) EXPECT_TRUE(isTrace(x, 360, CVwProjImg::kBoundaryTraceRgb)) << x;
+  EXPECT_EQ(Rgb(picture, strip.left() + 300, strip.top() + 100), 0x202020u);  // the picture elsewhere
+
+  for (std::size_t i = 0; i < CVwProjImg::kMaxTraces + 5; ++i) view.AddTrace({1000000.0 + i, 1.0, 0.0, false});
+  EXPECT_EQ(view.Traces().size(), CVwProjImg::kMaxTraces);
+  EXPECT_EQ(view.Traces().back().centreUm, 1000000.0 + CVwProjImg::kMaxTraces + 4);
+  view.StartRun();
+  EXPECT_TRUE(view.Traces().empty());
+}
+
 TEST_F(VwProjImgTest, IdleAreaShowsAGreyStripAndTheAxisOnlyWhenAsked) {
   const QRect strip = view.StripRect();
   const QRect band = view.AxisBand();

@@ -5,6 +5,7 @@
 // from its own ring as they appear so records can be compared with them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
@@ -43,6 +44,9 @@ class CRecordingRunScreen final : public IMsrRunScreen {
   void EndRunSnapshots() override { runNumber = -1; }
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
   void ShowNotice(const std::string& text) override { notices.push_back(text); }
+  void ShowPlaneTrace(double centreUm, double heightMm, double phaseDeg, bool fracture) override {
+    traces.push_back({centreUm, heightMm, phaseDeg, fracture ? 1.0 : 0.0});
+  }
   void Redraw() override { ++redraws; }
 
   SMsrRunLook look;
@@ -59,6 +63,7 @@ class CRecordingRunScreen final : public IMsrRunScreen {
   std::vector<int> snapshots;  // run number at each snapshot (-1 outside a run)
   std::vector<std::string> messages;
   std::vector<std::string> notices;
+  std::vector<std::array<double, 4>> traces;  // centre um, height mm, phase deg, fracture
 };
 
 // An export the test finishes by hand; notes what the unit had received when it started.

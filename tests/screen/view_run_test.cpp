@@ -102,9 +102,13 @@ TEST_P(ViewRunDirections, ARecordingRunLeavesItsFileJpegAndSnapshots) {
   EXPECT_EQ(Text(kFileName), "000.vorlx");
   EXPECT_EQ(TitlePixel(), ToQColor(CKarvoView::kTitleRecording)) << "purple while running";
   EXPECT_TRUE(view->RunSpriteRunning());
+  const int windowAtStart = view->DevelopedImage().TopDepth();
   TravelUm(1000000);
   const int lines = control->Run().LinesTaken();
   EXPECT_GE(lines, 3900);  // about a metre at 250 µm a line
+  // The strip holds a few hundred rows: its depth window has followed the newest line.
+  const CVwProjImg& strip = view->DevelopedImage();
+  EXPECT_GE(std::abs(strip.TopDepth() - windowAtStart), 1000000 - strip.StripSpan() - 20000);
 
   const std::size_t from = unit.HistoryCount();
   Key(Qt::Key_F8);

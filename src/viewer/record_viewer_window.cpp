@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <cmath>
 #include <memory>
@@ -88,6 +89,10 @@ CRecordViewerWindow::CRecordViewerWindow(QWidget* parent) : QMainWindow(parent) 
   m_cursor = new QLabel(this);
   m_cursor->setObjectName(QStringLiteral("cursorReadout"));
   statusBar()->addPermanentWidget(m_cursor, 1);
+  // Beside the cursor's readout, which takes the bar's width and would hide a temporary message.
+  m_reportStatus = new QLabel(this);
+  m_reportStatus->setObjectName(QStringLiteral("reportStatus"));
+  statusBar()->addPermanentWidget(m_reportStatus);
   m_reportProgress = new QProgressBar(this);
   m_reportProgress->setObjectName(QStringLiteral("reportProgress"));
   m_reportProgress->setRange(0, 100);
@@ -134,6 +139,7 @@ CRecordPage* CRecordViewerWindow::CurrentPage() const {
 }
 
 QString CRecordViewerWindow::CursorText() const { return m_cursor->text(); }
+QString CRecordViewerWindow::ReportStatus() const { return m_reportStatus->text(); }
 
 void CRecordViewerWindow::OnOpen() {
   const CRecordPage* page = CurrentPage();
@@ -244,7 +250,7 @@ void CRecordViewerWindow::OnReport() {
   m_reportBusy = true;
   m_reportProgress->setValue(0);
   m_reportProgress->show();
-  statusBar()->showMessage(tr("報告書を作成しています…"));
+  m_reportStatus->setText(tr("報告書を作成しています…"));
   // A long run takes seconds to minutes; the window stays usable meanwhile.
   m_reportThread = std::thread([this, recordPath, pdfPath] {
     SReportInput input;
@@ -270,9 +276,13 @@ void CRecordViewerWindow::FinishReport(const QString& pdfPath, const QString& er
   m_reportBusy = false;
   m_reportProgress->hide();
   if (error.isEmpty()) {
-    statusBar()->showMessage(tr("報告書を書きました: %1").arg(pdfPath), 10000);
+    const QString done = tr("報告書を書きました: %1").arg(pdfPath);
+    m_reportStatus->setText(done);
+    QTimer::singleShot(10000, m_reportStatus, [label = m_reportStatus, done] {
+      if (label->text() == done) label->clear();
+    });
   } else {
-    statusBar()->clearMessage();
+    m_reportStatus->clear();
     // Not modal in the loop's sense: the viewer keeps running (and tests can read it).
     auto* box = new QMessageBox(QMessageBox::Warning, tr("報告書PDF"),
                                 tr("報告書を書けませんでした (PDF は作成されていません)。\n%1\n%2").arg(pdfPath, error),

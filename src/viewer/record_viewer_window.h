@@ -49,6 +49,7 @@ class CRecordViewerWindow : public QMainWindow {
   // the status bar; ReportFinished tells the end (error text, empty on success).
   bool ReportRunning() const { return m_reportThread.joinable() && m_reportBusy; }
   QProgressBar* ReportProgress() const { return m_reportProgress; }
+  QString ReportStatus() const;
 
   // Without a window manager there is no title bar to close it with: the tool bar's button or Esc.
  signals:
@@ -77,6 +78,7 @@ class CRecordViewerWindow : public QMainWindow {
   std::thread m_exportThread;
   std::atomic<bool> m_exportBusy{false};
   SaveChooser m_saveChooser;
+  QLabel* m_reportStatus = nullptr;
   QProgressBar* m_reportProgress = nullptr;
   std::thread m_reportThread;
   std::atomic<bool> m_reportBusy{false};

@@ -88,10 +88,12 @@ TEST_F(RecordViewerReportTest, TheButtonWritesTheReportOfTheShownFileWithItsProg
   EXPECT_TRUE(proposedFilter.contains(QStringLiteral("*.pdf")));
   EXPECT_TRUE(window.ReportRunning());
   EXPECT_TRUE(window.ReportProgress()->isVisible());
+  EXPECT_FALSE(window.ReportStatus().isEmpty());
 
   ASSERT_EQ(Finished(finished), QString());
   EXPECT_FALSE(window.ReportRunning());
   EXPECT_FALSE(window.ReportProgress()->isVisible());
+  EXPECT_TRUE(window.ReportStatus().contains(QString::fromStdString(pdf))) << window.ReportStatus().toStdString();
   ASSERT_FALSE(progress.isEmpty()) << "the bar never moved";
   EXPECT_EQ(progress.last().at(0).toInt(), 100);
   EXPECT_GE(progress.count(), 3) << "steps between start and end";
@@ -121,6 +123,7 @@ TEST_F(RecordViewerReportTest, CtrlRIntoAMissingFolderSaysSoAndLeavesNoPdf) {
   EXPECT_TRUE(box->text().contains(error)) << box->text().toStdString();
   EXPECT_FALSE(fs::exists(pdf));
   EXPECT_FALSE(window.ReportProgress()->isVisible());
+  EXPECT_TRUE(window.ReportStatus().isEmpty()) << "no success told";
   // Nothing beside the record either (no working folder, no PDF).
   int entries = 0;
   for (const auto& entry : fs::directory_iterator(dir.Path())) entries += entry.path().filename() != "012.vorlx";

@@ -1038,5 +1038,29 @@ run “sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger”, t
         <source>閉じる</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>報告書PDF</source>
+        <translation>Report PDF</translation>
+    </message>
+    <message>
+        <source>PDF 文書 (*.pdf)</source>
+        <translation>PDF documents (*.pdf)</translation>
+    </message>
+    <message>
+        <source>報告書を作成しています…</source>
+        <translation>Making the report…</translation>
+    </message>
+    <message>
+        <source>報告書を書きました: %1</source>
+        <translation>The report has been written: %1</translation>
+    </message>
+    <message>
+        <source>報告書を書けませんでした (PDF は作成されていません)。
+%1
+%2</source>
+        <translation>The report could not be written (no PDF was made).
+%1
+%2</translation>
+    </message>
 </context>
 </TS>

@@ -36,8 +36,8 @@ int CountOf(const QJsonObject& object) {
 
 }  // namespace
 
-SDepthFileFills ParseDepthFileFills(const QByteArray& json) {
-  SDepthFileFills fills;
+SViewerDepthFills ParseDepthFileFills(const QByteArray& json) {
+  SViewerDepthFills fills;
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
   if (error.error != QJsonParseError::NoError || !doc.isObject()) {
@@ -82,12 +82,12 @@ SDepthFileFills ParseDepthFileFills(const QByteArray& json) {
   return fills;
 }
 
-SDepthFileFills ReadDepthFileFills(const QString& recordPath) {
+SViewerDepthFills ReadDepthFileFills(const QString& recordPath) {
   const QFileInfo record(recordPath);
   QFile file(record.dir().filePath(record.completeBaseName() + QStringLiteral(".json")));
   if (!file.exists()) return {};
   if (!file.open(QIODevice::ReadOnly)) {
-    SDepthFileFills fills;
+    SViewerDepthFills fills;
     fills.error = file.errorString();
     return fills;
   }

@@ -12,7 +12,7 @@ struct SFilledRange {
   int count = 0;
 };
 
-struct SDepthFileFills {
+struct SViewerDepthFills {
   bool depthFile = false;  // the depth file exists and reads as JSON
   bool listed = false;     // it names filled ranges (possibly none)
   std::vector<SFilledRange> ranges;
@@ -20,6 +20,6 @@ struct SDepthFileFills {
   QString error;           // why an existing depth file could not be read
 };
 
-SDepthFileFills ReadDepthFileFills(const QString& recordPath);
+SViewerDepthFills ReadDepthFileFills(const QString& recordPath);
 // The same from the file's text, for tests.
-SDepthFileFills ParseDepthFileFills(const QByteArray& json);
+SViewerDepthFills ParseDepthFileFills(const QByteArray& json);

@@ -44,8 +44,8 @@ CRecordPage::CRecordPage(const QString& path, QWidget* parent) : QWidget(parent)
   connect(m_view, &CRecordView::SnapshotClicked, this, &CRecordPage::ShowSnapshot);
 
   if (opened) {
-    m_view->SetSnapshots(FindRunSnapshots(path.toStdString()));
-    const SDepthFileFills fills = ReadDepthFileFills(path);
+    m_view->SetSnapshots(FindViewerSnapshots(path.toStdString()));
+    const SViewerDepthFills fills = ReadDepthFileFills(path);
     m_filledLines = fills.listed ? fills.lines : -1;
     m_view->SetFills(fills);
     m_view->LinesChanged();
@@ -64,7 +64,7 @@ void CRecordPage::Follow() {
   if (!m_lines.IsOpen()) return;
   const bool grew = m_lines.Refresh();
   if (grew) {
-    m_view->SetSnapshots(FindRunSnapshots(m_path.toStdString()));
+    m_view->SetSnapshots(FindViewerSnapshots(m_path.toStdString()));
     m_view->LinesChanged();
     FillHeader();
   }

@@ -107,12 +107,12 @@ void CRecordView::SetZoom(EViewZoom zoom) {
   viewport()->update();
 }
 
-void CRecordView::SetSnapshots(std::vector<SRunSnapshot> snapshots) {
+void CRecordView::SetSnapshots(std::vector<SViewerSnapshot> snapshots) {
   m_snapshots = std::move(snapshots);
   viewport()->update();
 }
 
-void CRecordView::SetFills(SDepthFileFills fills) {
+void CRecordView::SetFills(SViewerDepthFills fills) {
   m_fills = std::move(fills);
   viewport()->update();
 }

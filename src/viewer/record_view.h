@@ -35,8 +35,8 @@ class CRecordView : public QAbstractScrollArea {
   void SetZoom(EViewZoom zoom);
   EViewZoom Zoom() const { return m_zoom; }
   const SViewScale& Scale() const { return m_scale; }
-  void SetSnapshots(std::vector<SRunSnapshot> snapshots);
-  void SetFills(SDepthFileFills fills);
+  void SetSnapshots(std::vector<SViewerSnapshot> snapshots);
+  void SetFills(SViewerDepthFills fills);
   // Rows or header changed (the file grew): scroll range again, stay at the newest end when the
   // view was there.
   void LinesChanged();
@@ -61,7 +61,7 @@ class CRecordView : public QAbstractScrollArea {
   QRect ImageRect() const;  // where the image lies in the viewport
   const CRecordTiles& Tiles() const { return m_tiles; }
   const std::vector<QRect>& ThumbRects() const { return m_thumbRects; }
-  const std::vector<SRunSnapshot>& Snapshots() const { return m_snapshots; }
+  const std::vector<SViewerSnapshot>& Snapshots() const { return m_snapshots; }
   int LeftMargin() const { return m_setup.leftMargin; }
 
  signals:
@@ -95,10 +95,10 @@ class CRecordView : public QAbstractScrollArea {
   QFont m_labelFont;
   EViewZoom m_zoom = EViewZoom::kFitWidth;
   SViewScale m_scale;
-  std::vector<SRunSnapshot> m_snapshots;
+  std::vector<SViewerSnapshot> m_snapshots;
   std::vector<QRect> m_thumbRects;
   QHash<QString, QImage> m_thumbs;
-  SDepthFileFills m_fills;
+  SViewerDepthFills m_fills;
   QImage m_axisSurface;
   int m_missing = 0;
   std::string m_tileError;

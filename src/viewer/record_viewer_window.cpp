@@ -8,14 +8,18 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <cmath>
 #include <memory>
 
 #include "imaging/axis_label_font.h"
 #include "imaging/dev_img_jpeg_export.h"
+#include "report/hole_report.h"
+#include "report/qt_pdf_canvas.h"
 #include "viewer/record_page.h"
 #include "viewer/record_view.h"
 
@@ -34,6 +38,9 @@ CRecordViewerWindow::CRecordViewerWindow(QWidget* parent) : QMainWindow(parent) 
     m_chooser = [](QWidget* owner, const QString& folder, const QString& filter) {
       return QFileDialog::getOpenFileNames(owner, tr("記録ファイルを開く"), folder, filter);
     };
+  m_saveChooser = [](QWidget* owner, const QString& title, const QString& proposed, const QString& filter) {
+    return QFileDialog::getSaveFileName(owner, title, proposed, filter);
+  };
   setWindowTitle(tr("記録ビューア"));
   setObjectName(QStringLiteral("recordViewer"));
   resize(1280, 860);
@@ -68,6 +75,8 @@ CRecordViewerWindow::CRecordViewerWindow(QWidget* parent) : QMainWindow(parent) 
   bar->addSeparator();
   action(tr("JPEG出力"), QKeySequence(Qt::CTRL | Qt::Key_E), &CRecordViewerWindow::OnExportJpeg);
   action(tr("表示部分をPNG出力"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), &CRecordViewerWindow::OnExportPng);
+  action(tr("報告書PDF"), QKeySequence(Qt::CTRL | Qt::Key_R), &CRecordViewerWindow::OnReport)
+      ->setObjectName(QStringLiteral("reportAction"));
   bar->addSeparator();
   action(tr("閉じる"), QKeySequence(Qt::Key_Escape), &QWidget::close);
   auto* close = new QAction(this);
@@ -80,6 +89,16 @@ CRecordViewerWindow::CRecordViewerWindow(QWidget* parent) : QMainWindow(parent) 
   m_cursor = new QLabel(this);
   m_cursor->setObjectName(QStringLiteral("cursorReadout"));
   statusBar()->addPermanentWidget(m_cursor, 1);
+  // Beside the cursor's readout, which takes the bar's width and would hide a temporary message.
+  m_reportStatus = new QLabel(this);
+  m_reportStatus->setObjectName(QStringLiteral("reportStatus"));
+  statusBar()->addPermanentWidget(m_reportStatus);
+  m_reportProgress = new QProgressBar(this);
+  m_reportProgress->setObjectName(QStringLiteral("reportProgress"));
+  m_reportProgress->setRange(0, 100);
+  m_reportProgress->setMaximumWidth(240);
+  m_reportProgress->hide();
+  statusBar()->addPermanentWidget(m_reportProgress);
 }
 
 void CRecordViewerWindow::closeEvent(QCloseEvent* event) {
@@ -89,6 +108,7 @@ void CRecordViewerWindow::closeEvent(QCloseEvent* event) {
 
 CRecordViewerWindow::~CRecordViewerWindow() {
   if (m_exportThread.joinable()) m_exportThread.join();
+  if (m_reportThread.joinable()) m_reportThread.join();
 }
 
 QString CRecordViewerWindow::FileFilter() { return tr("記録ファイル (*.vorlx *.VORLX)"); }
@@ -119,6 +139,7 @@ CRecordPage* CRecordViewerWindow::CurrentPage() const {
 }
 
 QString CRecordViewerWindow::CursorText() const { return m_cursor->text(); }
+QString CRecordViewerWindow::ReportStatus() const { return m_reportStatus->text(); }
 
 void CRecordViewerWindow::OnOpen() {
   const CRecordPage* page = CurrentPage();
@@ -216,4 +237,59 @@ void CRecordViewerWindow::FinishExport(const QString& error) {
     statusBar()->clearMessage();
     QMessageBox::warning(this, QStringLiteral("info"), tr("JPEG を出力できませんでした。\n%1").arg(error));
   }
+}
+
+void CRecordViewerWindow::OnReport() {
+  CRecordPage* page = CurrentPage();
+  if (page == nullptr || ReportRunning()) return;
+  const QString recordPath = page->Path();
+  const QString proposed = QString::fromStdString(CHoleReport::DefaultPdfPath(recordPath.toStdString()));
+  const QString pdfPath = m_saveChooser(this, tr("報告書PDF"), proposed, tr("PDF 文書 (*.pdf)"));
+  if (pdfPath.isEmpty()) return;
+  if (m_reportThread.joinable()) m_reportThread.join();
+  m_reportBusy = true;
+  m_reportProgress->setValue(0);
+  m_reportProgress->show();
+  m_reportStatus->setText(tr("報告書を作成しています…"));
+  // A long run takes seconds to minutes; the window stays usable meanwhile.
+  m_reportThread = std::thread([this, recordPath, pdfPath] {
+    SReportInput input;
+    input.recordPath = recordPath.toStdString();
+    input.pdfPath = pdfPath.toStdString();
+    int shown = -1;
+    input.progress = [this, &shown](int permille) {
+      const int percent = permille / 10;
+      if (percent == shown) return;
+      shown = percent;
+      QMetaObject::invokeMethod(m_reportProgress, [bar = m_reportProgress, percent] { bar->setValue(percent); },
+                                Qt::QueuedConnection);
+    };
+    CQtPdfCanvas canvas;
+    CHoleReport report;
+    QString error;
+    if (report.Write(input, canvas) != EReportResult::kOk) error = QString::fromStdString(report.ErrorText());
+    QMetaObject::invokeMethod(this, [this, pdfPath, error] { FinishReport(pdfPath, error); }, Qt::QueuedConnection);
+  });
+}
+
+void CRecordViewerWindow::FinishReport(const QString& pdfPath, const QString& error) {
+  m_reportBusy = false;
+  m_reportProgress->hide();
+  if (error.isEmpty()) {
+    const QString done = tr("報告書を書きました: %1").arg(pdfPath);
+    m_reportStatus->setText(done);
+    QTimer::singleShot(10000, m_reportStatus, [label = m_reportStatus, done] {
+      if (label->text() == done) label->clear();
+    });
+  } else {
+    m_reportStatus->clear();
+    // Not modal in the loop's sense: the viewer keeps running (and tests can read it).
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("報告書PDF"),
+                                tr("報告書を書けませんでした (PDF は作成されていません)。\n%1\n%2").arg(pdfPath, error),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("reportError"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+  }
+  emit ReportFinished(error);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The record viewer: one tab per record file, a tool bar (open, zoom, go to depth, export) and
-// the cursor's depth and azimuth in the status bar. Needs no unit and never touches the device
+// The record viewer: one tab per record file, a tool bar (open, zoom, go to depth, export, hole
+// report) and the cursor's depth and azimuth in the status bar. Needs no unit and never touches the device
 // link, so it runs beside the operator screen or on its own (karvo --view).
 #include <QMainWindow>
 #include <QStringList>
@@ -10,6 +10,7 @@
 
 class CRecordPage;
 class QLabel;
+class QProgressBar;
 class QTabWidget;
 
 class CRecordViewerWindow : public QMainWindow {
@@ -40,9 +41,20 @@ class CRecordViewerWindow : public QMainWindow {
   QString ExportJpegNow(const QString& recordPath, const QString& jpegPath);
   bool ExportRunning() const { return m_exportThread.joinable() && m_exportBusy; }
 
+  // The save dialog (title, proposed path, filter); tests answer it themselves. Empty: cancelled.
+  using SaveChooser = std::function<QString(QWidget* parent, const QString& title, const QString& proposed,
+                                            const QString& filter)>;
+  void SetSaveChooser(SaveChooser chooser) { m_saveChooser = std::move(chooser); }
+  // The hole report of the current page's file, written on a worker thread with its progress in
+  // the status bar; ReportFinished tells the end (error text, empty on success).
+  bool ReportRunning() const { return m_reportThread.joinable() && m_reportBusy; }
+  QProgressBar* ReportProgress() const { return m_reportProgress; }
+  QString ReportStatus() const;
+
   // Without a window manager there is no title bar to close it with: the tool bar's button or Esc.
  signals:
   void Closed();
+  void ReportFinished(const QString& error);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -52,10 +64,12 @@ class CRecordViewerWindow : public QMainWindow {
   void OnGoToDepth();
   void OnExportJpeg();
   void OnExportPng();
+  void OnReport();
 
  private:
   void ZoomCurrent(int zoom);
   void FinishExport(const QString& message);
+  void FinishReport(const QString& pdfPath, const QString& error);
 
   QString m_startFolder;
   FileChooser m_chooser;
@@ -63,4 +77,9 @@ class CRecordViewerWindow : public QMainWindow {
   QLabel* m_cursor = nullptr;
   std::thread m_exportThread;
   std::atomic<bool> m_exportBusy{false};
+  SaveChooser m_saveChooser;
+  QLabel* m_reportStatus = nullptr;
+  QProgressBar* m_reportProgress = nullptr;
+  std::thread m_reportThread;
+  std::atomic<bool> m_reportBusy{false};
 };

@@ -34,8 +34,8 @@ bool SnapshotDepthOf(const std::string& fileName, const std::string& runStem, st
   return true;
 }
 
-std::vector<SRunSnapshot> FindRunSnapshots(const std::string& recordPath) {
-  std::vector<SRunSnapshot> found;
+std::vector<SViewerSnapshot> FindViewerSnapshots(const std::string& recordPath) {
+  std::vector<SViewerSnapshot> found;
   const fs::path record(recordPath);
   const std::string stem = record.stem().string();
   std::error_code ec;
@@ -47,7 +47,7 @@ std::vector<SRunSnapshot> FindRunSnapshots(const std::string& recordPath) {
     if (SnapshotDepthOf(name, stem, &depth) && it->is_regular_file(typeError))
       found.push_back({it->path().string(), depth});
   }
-  std::sort(found.begin(), found.end(), [](const SRunSnapshot& a, const SRunSnapshot& b) {
+  std::sort(found.begin(), found.end(), [](const SViewerSnapshot& a, const SViewerSnapshot& b) {
     return a.depthUm != b.depthUm ? a.depthUm < b.depthUm : a.path < b.path;
   });
   return found;

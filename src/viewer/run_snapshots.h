@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-struct SRunSnapshot {
+struct SViewerSnapshot {
   std::string path;
   std::int64_t depthUm = 0;
 };
 
 // In depth order; an unreadable folder gives none.
-std::vector<SRunSnapshot> FindRunSnapshots(const std::string& recordPath);
+std::vector<SViewerSnapshot> FindViewerSnapshots(const std::string& recordPath);
 
 // The depth a snapshot's file name carries, or false when the name is not one of the run's.
 bool SnapshotDepthOf(const std::string& fileName, const std::string& runStem, std::int64_t* depthUm);

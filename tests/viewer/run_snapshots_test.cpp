@@ -40,12 +40,12 @@ TEST(RunSnapshots, FoundBesideTheRecordFileInDepthOrder) {
   for (const char* name : {"012_2.000.jpg", "012_0.500.jpg", "012_0.500-1.jpg", "011_1.000.jpg", "012.jpg"})
     std::ofstream(dir.Path() / name) << "x";
   std::filesystem::create_directory(dir.Path() / "012_1.000.jpg");  // a folder is no snapshot
-  const auto found = FindRunSnapshots((dir.Path() / "012.vorlx").string());
+  const auto found = FindViewerSnapshots((dir.Path() / "012.vorlx").string());
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(std::filesystem::path(found[0].path).filename(), "012_0.500-1.jpg");
   EXPECT_EQ(std::filesystem::path(found[1].path).filename(), "012_0.500.jpg");
   EXPECT_EQ(found[2].depthUm, 2000000);
-  EXPECT_TRUE(FindRunSnapshots((dir.Path() / "gone" / "012.vorlx").string()).empty());
+  EXPECT_TRUE(FindViewerSnapshots((dir.Path() / "gone" / "012.vorlx").string()).empty());
 }
 
 TEST(ViewScale, ZoomsAndTheirDecimation) {

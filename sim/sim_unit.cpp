@@ -46,6 +46,8 @@ bool Applies(std::uint8_t only, std::uint8_t code) { return only == 0 || only ==
 
 }  // namespace
 
+bool CSimUnit::IsKnownRequest(std::uint8_t code) { return KnownRequest(code); }
+
 CSimUnit::CSimUnit(const IClock& clock)
     : m_clock(clock),
       m_startMs(clock.NowMs()),

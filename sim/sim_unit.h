@@ -71,6 +71,9 @@ class CSimUnit {
   // Milliseconds since the unit started.
   std::uint64_t ElapsedMs() const;
 
+  // The request codes the firmware answers (others stall).
+  static bool IsKnownRequest(std::uint8_t code);
+
   CSimFaults& Faults() { return m_faults; }
   const CSimFaults& Faults() const { return m_faults; }
   // Tuning and direct access for tests.

@@ -105,7 +105,7 @@ bool CMainFrame::Create() {
   m_sleep = new CSleepWatcher(this);
   connect(m_sleep, &CSleepWatcher::Suspending, this, &CMainFrame::OnSuspend);
   connect(m_sleep, &CSleepWatcher::Resumed, this, &CMainFrame::OnResume);
-  m_power = ReadPowerStatus(m_powerRoot);
+  m_power = ReadPowerStatus(PowerRoot());
   m_powerCheck.start();
 
   RunDisplayCheck();
@@ -308,8 +308,13 @@ void CMainFrame::OnResume() {
   OnDeviceUpdate();
 }
 
+const std::string& CMainFrame::PowerRoot() const {
+  if (m_backend != nullptr && !m_backend->SimPowerRoot().empty()) return m_backend->SimPowerRoot();
+  return m_powerRoot;
+}
+
 void CMainFrame::CheckPowerStatus() {
-  const PowerStatus now = ReadPowerStatus(m_powerRoot);
+  const PowerStatus now = ReadPowerStatus(PowerRoot());
   if (now == m_power) return;
   m_power = now;
   m_poster.Post(ViewTarget(), ID_APM_UPD_BATT_STATUS);

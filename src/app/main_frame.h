@@ -120,8 +120,9 @@ class CMainFrame : public QMainWindow {
   // The device holder between Create() and the close; nullptr outside.
   CSysUSB* DeviceHolder() { return m_holderOpen ? &m_holder : nullptr; }
   CUsbBackend* Backend() const { return m_backend.get(); }
-  // Where the power state is read (the view's battery gauge reads it too).
-  const std::string& PowerRoot() const { return m_powerRoot; }
+  // Where the power state is read (the view's battery gauge reads it too); a
+  // simulated PC power fault points it at the simulated supply while it is on.
+  const std::string& PowerRoot() const;
 
  signals:
   // The first start was woken by a second one (after it came to the front).

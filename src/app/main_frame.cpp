@@ -12,6 +12,7 @@
 #include "app/posted_command.h"
 #include "app/usb_backend.h"
 #include "device/elapsed.h"
+#include "device/status_record.h"
 #include "device/sys_usb.h"
 #include "device/waiter.h"
 #include "platform/libusb_port.h"
@@ -264,6 +265,15 @@ void CMainFrame::TakeUnitIntoService() {
   if (view == nullptr) return;
   view->SetUnitInitialised(true);
   view->RefreshStatusDisplay();
+  if (m_stopWhenBack) {
+    // The unit went away while its winch drove: nothing could stop it then, so the stop goes first now.
+    m_stopWhenBack = false;
+    SMotionCommand stop;
+    stop.subCommand = SMotionCommand::kRunWinch;
+    stop.direction = SMotionCommand::kDirStop;
+    stop.speed = 0;
+    m_prm.SendMotionCommand(stop);
+  }
   m_prm.measurementParams = view->MeasurementParams();
   m_prm.SendMeasurementParams();
   if (!view->HoldsLiveImage()) {
@@ -282,6 +292,10 @@ void CMainFrame::OnDeviceEvent(bool arrived) {
     m_holder.OnDeviceArrival();
     return;
   }
+  // The last record the unit sent tells whether it was left driving the winch.
+  const std::uint8_t* last = m_link.link.StatusBuffer();
+  if (m_link.link.unitReady && status_record::IsValid(last) && status_record::DriveValue(last) != 0)
+    m_stopWhenBack = true;
   m_holder.OnInterfaceRemoved();
   CKarvoView* view = m_view;
   if (view != nullptr && view->UnitInitialised()) {

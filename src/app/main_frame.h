@@ -195,6 +195,7 @@ class CMainFrame : public QMainWindow {
   bool m_captionHidden = false;
   bool m_permissionReported = false;
   bool m_finInitPending = false;
+  bool m_stopWhenBack = false;  // the unit was lost with its winch driven
   std::uint64_t m_finInitSince = 0;
   bool m_destroyed = false;
 };

@@ -18,6 +18,7 @@ constexpr std::size_t kFrameImageEnd = std::size_t{CSimCamera::kRows} * CSimCame
 constexpr std::uint16_t kAccepted = 0;
 constexpr std::uint16_t kRefused = 1;
 constexpr std::uint16_t kBadBlock = 2;
+constexpr std::uint16_t kMaxEncoderStepUm = 10000;
 
 // Data block length of each command that carries one; 0 for the others.
 std::size_t DataLength(std::uint8_t code) {
@@ -45,6 +46,8 @@ bool KnownRequest(std::uint8_t code) {
 bool Applies(std::uint8_t only, std::uint8_t code) { return only == 0 || only == code; }
 
 }  // namespace
+
+bool CSimUnit::IsKnownRequest(std::uint8_t code) { return KnownRequest(code); }
 
 CSimUnit::CSimUnit(const IClock& clock)
     : m_clock(clock),
@@ -289,13 +292,21 @@ bool CSimUnit::AcceptCaptureRequest(const std::uint8_t* data, std::size_t len) {
 
 std::uint16_t CSimUnit::Execute(std::uint8_t code, const std::uint8_t* d) {
   switch (code) {
-    case 0x81:
+    case 0x81: {
+      // The unit counts with the step it is sent, right or wrong; 0 leaves it as it is.
+      const std::uint16_t step = Get16(d + 8);
+      if (step > kMaxEncoderStepUm) return kRefused;
       if (Get16(d + 2) & 1) {
         m_depthPreset = GetS32(d + 4);
         m_winch.SetDepth(m_depthPreset);
         if (m_measuring) m_lastLineDepth = m_depthPreset;
       }
+      if (step != 0 && step != m_winch.EncoderStepUm()) {
+        m_winch.SetEncoderStep(step);
+        AnnounceEncoderChange();
+      }
       return kAccepted;
+    }
     case 0x82: {
       const auto step = static_cast<std::int16_t>(Get16(d + 8));
       if (step <= 0) return kRefused;
@@ -322,10 +333,10 @@ std::uint16_t CSimUnit::Execute(std::uint8_t code, const std::uint8_t* d) {
     }
     case 0x86: {
       const std::uint16_t precision = Get16(d + 2);
-      if (precision == 0 || precision > 10000) return kRefused;
+      if (precision == 0 || precision > kMaxEncoderStepUm) return kRefused;
       m_encoderLead = Get16(d);
       m_winch.SetEncoderStep(precision);
-      if (++m_encoderStamp == 0) m_encoderStamp = 1;
+      AnnounceEncoderChange();
       return kAccepted;
     }
     case 0x88: {
@@ -360,6 +371,10 @@ std::uint16_t CSimUnit::Motion(const std::uint8_t* d) {
     case 16: return m_winch.MoveBy(GetS32(d + 12));
     default: return kRefused;
   }
+}
+
+void CSimUnit::AnnounceEncoderChange() {
+  if (++m_encoderStamp == 0) m_encoderStamp = 1;
 }
 
 std::uint16_t CSimUnit::NextStamp(std::uint16_t stamp) {

@@ -71,6 +71,9 @@ class CSimUnit {
   // Milliseconds since the unit started.
   std::uint64_t ElapsedMs() const;
 
+  // The request codes the firmware answers (others stall).
+  static bool IsKnownRequest(std::uint8_t code);
+
   CSimFaults& Faults() { return m_faults; }
   const CSimFaults& Faults() const { return m_faults; }
   // Tuning and direct access for tests.
@@ -136,6 +139,8 @@ class CSimUnit {
   std::uint16_t Execute(std::uint8_t code, const std::uint8_t* d);
   std::uint16_t Motion(const std::uint8_t* d);
   void SetReply16(std::uint16_t word);
+  // A new encoder stamp in the status record tells the host to take over the step.
+  void AnnounceEncoderChange();
   // The next change stamp after `stamp` (never 0).
   static std::uint16_t NextStamp(std::uint16_t stamp);
   // The camera follows the signal record's gain, shading and amplifier.

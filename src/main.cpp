@@ -14,6 +14,7 @@
 #include "app/main_frame.h"
 #include "app/program_setup.h"
 #include "app/ui_language.h"
+#include "app/usb_backend.h"
 #include "app/usb_choice.h"
 #include "platform/single_instance.h"
 #include "platform/term_signal.h"
@@ -21,11 +22,13 @@
 
 namespace {
 
-// "--help", "--version", "--lang", "--sim" and "--sim-trace FILE" come out;
-// the rest is the program's command line.
+// "--help", "--version", "--lang", "--sim", "--sim-trace FILE" and
+// "--sim-faults SPEC" come out; the rest is the program's command line.
 bool TakeOptions(std::vector<std::string>& args, SLaunchOptions& launch, SUsbChoice& usb) {
   std::string error;
-  if (TakeLaunchOptions(args, launch, error) && TakeUsbChoice(args, usb, error)) return true;
+  if (TakeLaunchOptions(args, launch, error) && TakeUsbChoice(args, usb, error) &&
+      CUsbBackend::CheckFaultSpec(usb, error))
+    return true;
   std::fprintf(stderr, "karvo: %s\n%s", error.c_str(), KarvoUsage().c_str());
   return false;
 }

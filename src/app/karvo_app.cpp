@@ -11,6 +11,8 @@
 #include "app/keyboard_back.h"
 #include "app/main_frame.h"
 #include "app/posted_command.h"
+#include "app/sim_fault_keys.h"
+#include "app/usb_backend.h"
 #include "imgsetup/img_setup_openers.h"
 #include "screen/karvo_view.h"
 #include "run/msr_run_control.h"
@@ -73,6 +75,9 @@ bool CKarvoApp::ProcessShellCommand() {
   const SScanSetupHook scan = ScanSetupHook(*view, m_document, m_developerMode != 0, m_maintenanceMode != 0);
   run.SetScanSetup(scan.open, scan.allowed);
   view->SetDialogOpeners(ServiceDialogOpeners());
+  // The developer switches the simulated unit's faults from its own small window.
+  if (m_developerMode != 0 && m_frame->Backend() != nullptr && m_frame->Backend()->SimFaults() != nullptr)
+    new CSimFaultKeys(m_frame.get(), *m_frame->Backend()->SimFaults());
   return true;
 }
 

@@ -82,7 +82,7 @@ bool TakeLaunchOptions(std::vector<std::string>& args, SLaunchOptions& options, 
 }
 
 std::string KarvoUsage() {
-  return "usage: karvo [--sim [--sim-trace FILE]] [--lang ja|en]\n"
+  return "usage: karvo [--sim [--sim-trace FILE] [--sim-faults SPEC]] [--lang ja|en]\n"
          "       karvo --view [FILE.vorlx...] [--lang ja|en]\n"
          "       karvo --help | --version\n"
          "\n"
@@ -91,12 +91,25 @@ std::string KarvoUsage() {
          "options:\n"
          "  --sim              drive the built-in simulated unit instead of the USB unit\n"
          "  --sim-trace FILE   with --sim: write every transfer to FILE, one JSON object a line\n"
+         "  --sim-faults SPEC  with --sim: switch the simulated unit's faults at set times;\n"
+         "                     SPEC is a comma-separated list of FAULT[=VALUE][@TIME][+DURATION],\n"
+         "                     e.g. unplug@20s,replug@25s or refuse=0x81@30s+2s (see karvo(1));\n"
+         "                     faults: unplug replug refuse reject timeout short-reads\n"
+         "                     frozen-heartbeat corrupt-status fast-lines capture-not-ready\n"
+         "                     wrong-model winch-alarm mains-off battery-low\n"
          "  --lang LANG        language of the screen and dialogs: ja (default) or en\n"
          "  --view [FILE...]   open the record viewer (no unit needed) with these record\n"
          "                     files; record files given alone open it too; on the\n"
          "                     operator screen: key F4 or the button \"記録表示(F4)\"\n"
          "  -h, --help         print this text and exit\n"
-         "  --version          print the version and exit\n";
+         "  --version          print the version and exit\n"
+         "\n"
+         "service switches (for service technicians):\n"
+         "  -m::qwel           maintenance mode: the encoder setup and its calibration\n"
+         "  -dbg:up            developer mode (maintenance mode too): motor test, signal setup,\n"
+         "                     motor speed display; with --sim, Ctrl+Shift+F opens the fault panel\n"
+         "                     and Ctrl+Shift+U unplugs and plugs the simulated unit\n"
+         "                     (both switches may also be written with \"/\": /m::qwel, /dbg:up)\n";
 }
 
 std::string KarvoVersionText() { return std::string("karvo ") + KARVO_VERSION + "\n"; }

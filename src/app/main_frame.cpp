@@ -12,6 +12,7 @@
 #include "app/posted_command.h"
 #include "app/usb_backend.h"
 #include "device/elapsed.h"
+#include "device/status_record.h"
 #include "device/sys_usb.h"
 #include "device/waiter.h"
 #include "platform/libusb_port.h"
@@ -112,7 +113,7 @@ bool CMainFrame::Create() {
   m_sleep = new CSleepWatcher(this);
   connect(m_sleep, &CSleepWatcher::Suspending, this, &CMainFrame::OnSuspend);
   connect(m_sleep, &CSleepWatcher::Resumed, this, &CMainFrame::OnResume);
-  m_power = ReadPowerStatus(m_powerRoot);
+  m_power = ReadPowerStatus(PowerRoot());
   m_powerCheck.start();
 
   RunDisplayCheck();
@@ -271,6 +272,15 @@ void CMainFrame::TakeUnitIntoService() {
   if (view == nullptr) return;
   view->SetUnitInitialised(true);
   view->RefreshStatusDisplay();
+  if (m_stopWhenBack) {
+    // The unit went away while its winch drove: nothing could stop it then, so the stop goes first now.
+    m_stopWhenBack = false;
+    SMotionCommand stop;
+    stop.subCommand = SMotionCommand::kRunWinch;
+    stop.direction = SMotionCommand::kDirStop;
+    stop.speed = 0;
+    m_prm.SendMotionCommand(stop);
+  }
   m_prm.measurementParams = view->MeasurementParams();
   m_prm.SendMeasurementParams();
   if (!view->HoldsLiveImage()) {
@@ -289,6 +299,10 @@ void CMainFrame::OnDeviceEvent(bool arrived) {
     m_holder.OnDeviceArrival();
     return;
   }
+  // The last record the unit sent tells whether it was left driving the winch.
+  const std::uint8_t* last = m_link.link.StatusBuffer();
+  if (m_link.link.unitReady && status_record::IsValid(last) && status_record::DriveValue(last) != 0)
+    m_stopWhenBack = true;
   m_holder.OnInterfaceRemoved();
   CKarvoView* view = m_view;
   if (view != nullptr && view->UnitInitialised()) {
@@ -315,8 +329,13 @@ void CMainFrame::OnResume() {
   OnDeviceUpdate();
 }
 
+const std::string& CMainFrame::PowerRoot() const {
+  if (m_backend != nullptr && !m_backend->SimPowerRoot().empty()) return m_backend->SimPowerRoot();
+  return m_powerRoot;
+}
+
 void CMainFrame::CheckPowerStatus() {
-  const PowerStatus now = ReadPowerStatus(m_powerRoot);
+  const PowerStatus now = ReadPowerStatus(PowerRoot());
   if (now == m_power) return;
   m_power = now;
   m_poster.Post(ViewTarget(), ID_APM_UPD_BATT_STATUS);

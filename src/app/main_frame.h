@@ -123,8 +123,9 @@ class CMainFrame : public QMainWindow {
   // The device holder between Create() and the close; nullptr outside.
   CSysUSB* DeviceHolder() { return m_holderOpen ? &m_holder : nullptr; }
   CUsbBackend* Backend() const { return m_backend.get(); }
-  // Where the power state is read (the view's battery gauge reads it too).
-  const std::string& PowerRoot() const { return m_powerRoot; }
+  // Where the power state is read (the view's battery gauge reads it too); a
+  // simulated PC power fault points it at the simulated supply while it is on.
+  const std::string& PowerRoot() const;
 
  signals:
   // The first start was woken by a second one (after it came to the front).
@@ -199,6 +200,7 @@ class CMainFrame : public QMainWindow {
   bool m_captionHidden = false;
   bool m_permissionReported = false;
   bool m_finInitPending = false;
+  bool m_stopWhenBack = false;  // the unit was lost with its winch driven
   std::uint64_t m_finInitSince = 0;
   bool m_destroyed = false;
 };

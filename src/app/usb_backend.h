@@ -2,6 +2,9 @@
 // The USB the main frame's device link talks to: the unit through libusb, or
 // the built-in simulated unit (with an optional trace of every transfer).
 // It also carries arrival and removal news to the frame, on the UI thread.
+// With the simulated unit it plays the faults of --sim-faults at their times
+// and lets the developer's fault panel switch them.
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,16 +12,23 @@
 #include "app/usb_choice.h"
 #include "platform/clock.h"
 #include "platform/usb_port.h"
+#include "sim/sim_pc_power.h"
 
 class CLibusbPort;
 class CUsbEventPump;
 class CSimUnit;
 class CSimUsbPort;
 class CSimTrace;
+class CSimFaultSwitch;
+class CSimFaultSchedule;
 
 class CUsbBackend {
  public:
-  // error is set (and the result still usable, without trace) when the trace file cannot be written.
+  // False with a message naming the bad part when the choice's fault spec cannot be played.
+  [[nodiscard]] static bool CheckFaultSpec(const SUsbChoice& choice, std::string& error);
+
+  // error is set (and the result still usable, without trace) when the trace file
+  // cannot be written. A fault spec must have passed CheckFaultSpec.
   explicit CUsbBackend(const SUsbChoice& choice, std::string& error);
   ~CUsbBackend();
   CUsbBackend(const CUsbBackend&) = delete;
@@ -33,12 +43,27 @@ class CUsbBackend {
   // The unit is present but the user may not open it.
   bool PermissionProblem() const;
   CSimUnit* SimUnit() { return m_simUnit.get(); }
+  // The simulated unit's fault switch; nullptr without it.
+  CSimFaultSwitch* SimFaults() { return m_simFaults.get(); }
+  // Faults switched on so far, by the schedule and the panel.
+  int SimFaultsSwitchedOn() const;
+  // The power-supply folder to read while a PC power fault is on; empty otherwise.
+  const std::string& SimPowerRoot() const;
 
  private:
+  void PlayFaults();
+
   std::unique_ptr<CLibusbPort> m_libusb;
   std::unique_ptr<CUsbEventPump> m_pump;
   CSteadyClock m_simClock;
   std::unique_ptr<CSimUnit> m_simUnit;
   std::unique_ptr<CSimUsbPort> m_simPort;
   std::unique_ptr<CSimTrace> m_trace;
+  SSimPcPower m_simPower;
+  SSimPcPower m_simPowerWritten;
+  std::unique_ptr<CSimPowerSupply> m_simPowerSupply;
+  std::string m_simPowerRoot;  // set while the simulated folder is to be read
+  std::unique_ptr<CSimFaultSwitch> m_simFaults;
+  std::unique_ptr<CSimFaultSchedule> m_faultSchedule;
+  QTimer m_faultTimer;
 };

@@ -528,6 +528,10 @@ void CMsrRun::Stop() {
 
 void CMsrRun::Finish() {
   ILinkScheduler& scheduler = m_dev.scheduler;
+  // Ended at once (exit, suspend): the queued winch stop goes out in one more run step, ahead of
+  // the measurement-off that leaving the run mode would send first.
+  if (scheduler.Mode() == ELinkMode::Run && m_dev.link.unitReady && m_dev.prm.StopOutstanding())
+    scheduler.Step();
   if (scheduler.Mode() == ELinkMode::Run && m_dev.link.unitReady) scheduler.RequestMode(ELinkMode::Polling);
   if (m_dev.prm.StopOutstanding()) {
     // Not on the wire yet: mode 2 sends at once.

@@ -281,6 +281,53 @@ TEST_F(MainFrameTest, RemovalRunsDeviceLossTellsTheViewAndAsksForAnUpdate) {
   EXPECT_EQ(poster.Count(FrameTarget(), ID_APM_FIN_INIT_UNIT), 2);
 }
 
+TEST_F(MainFrameTest, AUnitLostWhileDrivingGetsTheWinchStopFirstWhenItIsBack) {
+  struct SCase {
+    const char* name;
+    bool driving;
+  };
+  for (const SCase& c : {SCase{"driving", true}, SCase{"at rest", false}}) {
+    SCOPED_TRACE(c.name);
+    if (!view->UnitInitialised()) {
+      StartUp();
+      ASSERT_TRUE(TickUntilInitialised());
+    }
+    if (c.driving) {
+      SMotionCommand lower;
+      lower.subCommand = SMotionCommand::kRunWinch;
+      lower.direction = SMotionCommand::kDirLower;
+      lower.speed = 550;
+      ASSERT_TRUE(frame->ParameterUnit().SendMotionCommand(lower));
+    }
+    Tick(5);  // status records show the winch as it is
+    ASSERT_EQ(unit.MotorDriven(), c.driving);
+    port.Unplug();
+    frame->OnDeviceEvent(false);
+    DeliverFramePosts();
+    Tick(3);
+    EXPECT_EQ(unit.MotorDriven(), c.driving) << "nothing reaches an unplugged unit";
+
+    port.Plug();
+    frame->OnDeviceEvent(true);
+    requestLog.requests.clear();
+    requestLog.blocks.clear();
+    DeliverFramePosts();
+    ASSERT_TRUE(TickUntilInitialised());
+    EXPECT_FALSE(unit.MotorDriven());
+    const auto first89 = std::find(requestLog.requests.begin(), requestLog.requests.end(), 0x89);
+    const auto first82 = std::find(requestLog.requests.begin(), requestLog.requests.end(), 0x82);
+    if (c.driving) {
+      ASSERT_NE(first89, requestLog.requests.end());
+      EXPECT_LT(first89, first82) << "the stop before anything else of the service start";
+      const CSimCommand& sent = *unit.LastCommand(0x89);
+      EXPECT_EQ(sent.data[3], SMotionCommand::kRunWinch);
+      EXPECT_EQ(sent.data[11], SMotionCommand::kDirStop);
+    } else {
+      EXPECT_EQ(first89, requestLog.requests.end()) << "no stop for a winch at rest";
+    }
+  }
+}
+
 TEST_F(MainFrameTest, SuspendStopsTheMotorOfAnInitialisedUnit) {
   StartUp();
   port.SetObserver(&requestLog);

@@ -15,6 +15,7 @@ struct ChoiceCase {
   bool simulated;
   std::string trace;
   std::vector<std::string> rest;
+  std::string faults = "";
 };
 
 // Keeps test names short and stable (the default prints the object's bytes).
@@ -35,6 +36,7 @@ TEST_P(UsbChoiceCases, TakesOnlyItsOwnOptions) {
   }
   EXPECT_EQ(choice.simulated, c.simulated);
   EXPECT_EQ(choice.traceFile, c.trace);
+  EXPECT_EQ(choice.faultSpec, c.faults);
   EXPECT_EQ(args, c.rest);
 }
 
@@ -47,7 +49,12 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"trace_equals", {"--sim-trace=a b.jsonl", "--sim"}, true, true, "a b.jsonl", {}},
         ChoiceCase{"trace_without_file", {"--sim", "--sim-trace"}, false, false, "", {}},
         ChoiceCase{"trace_empty_equals", {"--sim", "--sim-trace="}, false, false, "", {}},
-        ChoiceCase{"trace_without_sim", {"--sim-trace", "t.jsonl"}, false, false, "", {}}),
+        ChoiceCase{"trace_without_sim", {"--sim-trace", "t.jsonl"}, false, false, "", {}},
+        ChoiceCase{"faults", {"--sim-faults", "unplug@20s", "--sim", "x"}, true, true, "", {"x"}, "unplug@20s"},
+        ChoiceCase{"faults_equals", {"--sim", "--sim-faults=refuse=0x81@1s"}, true, true, "", {}, "refuse=0x81@1s"},
+        ChoiceCase{"faults_without_spec", {"--sim", "--sim-faults"}, false, false, "", {}},
+        ChoiceCase{"faults_empty_equals", {"--sim", "--sim-faults="}, false, false, "", {}},
+        ChoiceCase{"faults_without_sim", {"--sim-faults", "unplug"}, false, false, "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

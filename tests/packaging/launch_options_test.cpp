@@ -58,12 +58,15 @@ INSTANTIATE_TEST_SUITE_P(
         SCase{"lang_equals_empty", {"--lang="}, false, false, false, "", {}}),
     [](const testing::TestParamInfo<SCase>& info) { return std::string(info.param.name); });
 
-TEST(KarvoUsage, NamesEveryPublicOptionAndNoServiceSwitch) {
+TEST(KarvoUsage, NamesEveryOptionAndTheServiceSwitchesUnderTheirOwnHeading) {
   const std::string usage = KarvoUsage();
-  for (const char* option : {"--sim", "--sim-trace", "--lang", "--help", "--version"})
+  for (const char* option : {"--sim", "--sim-trace", "--sim-faults", "--lang", "--help", "--version"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
-  EXPECT_EQ(usage.find("qwel"), std::string::npos);
-  EXPECT_EQ(usage.find("dbg"), std::string::npos);
+  const std::size_t service = usage.find("\nservice switches");
+  ASSERT_NE(service, std::string::npos);
+  EXPECT_GT(usage.find("  -m::qwel "), service);
+  EXPECT_GT(usage.find("  -dbg:up "), service);
+  EXPECT_LT(usage.find("--sim-faults"), service);
 }
 
 }  // namespace

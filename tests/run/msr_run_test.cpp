@@ -556,6 +556,35 @@ TEST_F(MsrRunTest, UnitUnpluggedMidRunEndsAtOnceWithASoundFileAndTellsTheStopFai
   EXPECT_EQ(exporter.started.size(), 1u);
 }
 
+// Ended at once in the middle of a run: on the wire the winch stop goes before the measurement-off.
+class MsrRunEndAtOnceTest : public MsrRunTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MsrRunEndAtOnceTest, SendsTheWinchStopBeforeTheMeasurementOff) {
+  const bool forExit = GetParam();
+  ConfirmSetup();
+  StartRun(true, false);
+  RunFor(2000);
+  ASSERT_TRUE(unit.MotorDriven());
+  unit.ClearHistory();
+  if (forExit)
+    run.StopForExit(false);
+  else
+    run.ForcedEnd();
+  std::vector<std::uint8_t> codes;
+  for (std::size_t i = 0; i < unit.HistoryCount(); ++i) codes.push_back(unit.History(i).code);
+  const auto stop = std::find(codes.begin(), codes.end(), 0x89);
+  const auto off = std::find(codes.begin(), codes.end(), 0x88);
+  ASSERT_NE(stop, codes.end());
+  ASSERT_NE(off, codes.end());
+  EXPECT_LT(stop, off) << "the winch stop first";
+  EXPECT_FALSE(unit.MotorDriven());
+  EXPECT_FALSE(unit.MeasurementRunning());
+  EXPECT_EQ(run.RunPhase(), CMsrRun::kIdle);
+}
+
+INSTANTIATE_TEST_SUITE_P(, MsrRunEndAtOnceTest, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "Exit" : "ForcedEnd"); });
+
 TEST_F(MsrRunTest, SuspendEndsTheRunWithTheWinchStopDeliveredBeforeReturning) {
   ConfirmSetup();
   StartRun(true, false);

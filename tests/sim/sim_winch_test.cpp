@@ -185,6 +185,57 @@ TEST_F(SimWinch, StoredPrecisionIsReadBackAndAnnouncedInTheStatus) {
   EXPECT_EQ(SimCommand(unit, 0x86, {0, 1, 0, 0}, 2).Word(), 1);
 }
 
+// Request 0x81: flags, depth, encoder step at bytes 8-9.
+std::vector<std::uint8_t> DepthBlock(std::uint16_t flags, std::int32_t depthUm, std::uint16_t stepUm) {
+  std::vector<std::uint8_t> b(14, 0);
+  simwire::Put16(&b[2], flags);
+  simwire::Put32(&b[4], static_cast<std::uint32_t>(depthUm));
+  simwire::Put16(&b[8], stepUm);
+  simwire::Put16(&b[10], 1);
+  return b;
+}
+
+TEST_F(SimWinch, TheDepthBlocksEncoderStepIsWhatTheUnitCountsWith) {
+  struct SCase {
+    const char* name;
+    std::uint16_t flags;
+    std::uint16_t step;
+    std::uint16_t reply;
+    std::uint16_t countsWith;  // the unit's step afterwards
+  };
+  const SCase cases[] = {
+      {"the step of a depth preset", 1, 200, 0, 200},
+      {"a tenfold wrong step", 1, 25, 0, 25},
+      {"the initial setting", 15, 300, 0, 300},
+      {"no step given", 1, 0, 0, 250},
+      {"a step no encoder has", 1, 10001, 1, 250},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CFakeClock clock{0};
+    CSimUnit unit{clock};
+    unit.Winch().SetRampRpmPerMs(0.0);
+    const std::uint16_t stamp = Get16(&SimStatus(unit)[48]);
+    ASSERT_EQ(SimCommand(unit, 0x81, DepthBlock(c.flags, 1000000, c.step), 2).Word(), c.reply);
+    EXPECT_EQ(unit.EncoderStepUm(), c.countsWith);
+    // A changed step is announced, so the host takes it over (status words 48 and 56).
+    std::vector<std::uint8_t> s = SimStatus(unit);
+    EXPECT_EQ(Get16(&s[56]), c.countsWith);
+    EXPECT_EQ(Get16(&s[48]) != stamp, c.countsWith != 250);
+    // A refused block leaves the depth alone; an accepted preset holds while the step changes.
+    const std::int32_t start = c.reply == 0 ? 1000000 : 0;
+    EXPECT_EQ(unit.DepthUm(), start);
+
+    // The probe goes down by the rod's true 250 um a pulse; the depth counts the step sent.
+    ASSERT_EQ(SimMotion(unit, MotionBlock(8, 550, 3)), 0);
+    clock.Advance(1000);
+    unit.Advance();
+    EXPECT_EQ(unit.EncoderCounter(), 66);
+    EXPECT_EQ(unit.DepthUm() - start, 66 * c.countsWith);
+    EXPECT_NEAR(unit.Winch().PositionUm(), 66 * 250.0, 1.0);
+  }
+}
+
 TEST_F(SimWinch, IdleUnitSkipsLongClockJumps) {
   Wait(24ull * 3600 * 1000);
   EXPECT_EQ(unit.DepthUm(), 0);

@@ -73,6 +73,20 @@ function(karvo_test_pch target)
     target_precompile_headers(${holder} PRIVATE ${headers})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${holder})
+  if(P_UI)
+    # Headers that name things after Qt's keyword macros (glib's "signals") cannot follow Qt:
+    # their files are compiled without the header.
+    get_target_property(sources ${target} SOURCES)
+    foreach(src IN LISTS sources)
+      get_filename_component(path ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      if(EXISTS ${path})
+        file(STRINGS ${path} clashing REGEX "#include <(umockdev|glib|gio/|dbus/)")
+        if(clashing)
+          set_source_files_properties(${src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+      endif()
+    endforeach()
+  endif()
 endfunction()
 
 # karvo_ui: most of its files include Qt Widgets. Called once the top level has made it.

@@ -1,15 +1,19 @@
 // Export of a long run (65,484 lines of 720 pixels) against `cjpeg -quality 100 -baseline`
 // encoding the same canvas from a PPM file, and the export's peak memory at three lengths, the
-// last a 200,000-line run that goes out as sections.
+// last a 200,000-line run that goes out as sections. Then the whole `vorlx export` process
+// against the whole cjpeg process, in turn (pairs), as the operator waits for them: the median
+// of the pairs' time ratios, and vorlx's peak memory against a 40-line export.
 // Plain program: prints its figures and ratios measured in this run.
 //
-//   export_bench [--runs N] [--lines N] [--keep DIR]
+//   export_bench [--runs N] [--pairs N] [--lines N] [--keep DIR] [--vorlx PATH]
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +28,10 @@
 #include "imaging/dev_img_row_sink.h"
 #include "imaging/vw_proj_img.h"
 #include "record/vorl_header.h"
+
+#ifndef VORLX_PROGRAM
+#define VORLX_PROGRAM "vorlx"
+#endif
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -124,10 +132,63 @@ int Spawn(std::vector<std::string> args, double* cpu) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-double ThreadCpuSeconds() {
+struct SProcessRun {
+  double wall = 0;
+  int exit = -1;
+};
+
+// Runs a program to its end with its output thrown away: wall time from start to exit.
+SProcessRun TimeProcess(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  SProcessRun run;
+  const auto t0 = std::chrono::steady_clock::now();
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    run.wall = Seconds(std::chrono::steady_clock::now() - t0);
+    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&files);
+  return run;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The whole process: the export composes on this thread and encodes on another.
+double ProcessCpuSeconds() {
   struct rusage usage {};
-  getrusage(RUSAGE_THREAD, &usage);
+  getrusage(RUSAGE_SELF, &usage);
   return CpuSeconds(usage);
+}
+
+// Child mode: runs a program and prints its peak resident size in KiB. A process's peak counts
+// the size of the one it was started from, so the measured program is started from this small
+// one, not from the benchmark with its canvases and Qt.
+int PeakOf(char** argv) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDOUT_FILENO);
+    execvp(argv[0], argv);
+    _exit(127);
+  }
+  if (pid < 0) return 1;
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  std::printf("%ld\n", usage.ru_maxrss);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 std::string Capture(std::vector<std::string> args) {
@@ -168,14 +229,17 @@ int MeasureMemory(const std::string& record, const std::string& warmup) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::strcmp(argv[1], "--peak-of") == 0) return PeakOf(argv + 2);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   if (argc == 4 && std::strcmp(argv[1], "--measure-memory") == 0) return MeasureMemory(argv[2], argv[3]);
 
-  int runs = 5, lines = 65484;
-  std::string keep;
+  int runs = 5, pairs = 9, lines = 65484;
+  std::string keep, vorlx = VORLX_PROGRAM;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--runs")) runs = std::max(1, std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--pairs")) pairs = std::max(1, std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--vorlx")) vorlx = argv[i + 1];
     if (!std::strcmp(argv[i], "--lines")) lines = std::max(4, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--keep")) keep = argv[i + 1];
   }
@@ -221,18 +285,18 @@ int main(int argc, char** argv) {
       return 1;
     }
     auto t1 = std::chrono::steady_clock::now();
-    const double cpu0 = ThreadCpuSeconds();
+    const double cpu0 = ProcessCpuSeconds();
     if (exporter.Run(record) != EDevImgExport::kOk) {
       std::fprintf(stderr, "export failed: %s\n", exporter.ErrorText().c_str());
       return 1;
     }
     auto t2 = std::chrono::steady_clock::now();
-    cpuExport = std::min(cpuExport, ThreadCpuSeconds() - cpu0);
+    cpuExport = std::min(cpuExport, ProcessCpuSeconds() - cpu0);
     cpuCjpeg = std::min(cpuCjpeg, cjpegCpu);
     CNullSink null;
-    const double cpu1 = ThreadCpuSeconds();
+    const double cpu1 = ProcessCpuSeconds();
     exporter.Export().Compose(record, null);
-    bestCompose = std::min(bestCompose, ThreadCpuSeconds() - cpu1);
+    bestCompose = std::min(bestCompose, ProcessCpuSeconds() - cpu1);
     bestCjpeg = std::min(bestCjpeg, Seconds(t1 - t0));
     bestExport = std::min(bestExport, Seconds(t2 - t1));
   }
@@ -272,6 +336,44 @@ int main(int argc, char** argv) {
               "than the one picture + 1 MiB)  %s\n",
               kLongRunLines, pictures[2], longMib, lines, mib[1] > 0 ? longMib / mib[1] : 0.0,
               growth[2] >= 0 && pictures[2] == 4 && longMib <= mib[1] + 1.0 ? "MET" : "NOT MET");
+
+  // Whole processes in turn, A B A B ...: pairing keeps each ratio fair when the machine's load
+  // drifts; the median keeps one disturbed pair from moving the result, min and max show the noise.
+  const std::string vorlxJpeg = (dir / "vorlx.jpg").string();
+  std::vector<double> ratios, vorlxWalls, cjpegWalls;
+  for (int p = 0; p < pairs; ++p) {
+    const SProcessRun a = TimeProcess({vorlx, "export", record, "-o", vorlxJpeg, "--no-sidecar"});
+    const SProcessRun b = TimeProcess({"cjpeg", "-quality", "100", "-baseline", "-outfile", cjpegJpeg, ppm});
+    if (a.exit != 0 || b.exit != 0) {
+      std::fprintf(stderr, "%s failed (exit %d)\n", a.exit != 0 ? "vorlx export" : "cjpeg", a.exit != 0 ? a.exit : b.exit);
+      return 1;
+    }
+    ratios.push_back(a.wall / b.wall);
+    vorlxWalls.push_back(a.wall);
+    cjpegWalls.push_back(b.wall);
+  }
+  const double wholeRatio = Median(ratios);
+  std::printf("whole processes, %d pairs in turn       median wall   (min - max)\n", pairs);
+  std::printf("vorlx export:                            %.3f s       (%.3f - %.3f)\n", Median(vorlxWalls),
+              *std::min_element(vorlxWalls.begin(), vorlxWalls.end()),
+              *std::max_element(vorlxWalls.begin(), vorlxWalls.end()));
+  std::printf("cjpeg -quality 100 -baseline:            %.3f s       (%.3f - %.3f)\n", Median(cjpegWalls),
+              *std::min_element(cjpegWalls.begin(), cjpegWalls.end()),
+              *std::max_element(cjpegWalls.begin(), cjpegWalls.end()));
+  std::printf("vorlx export's JPEG byte for byte equal to cjpeg's: %s\n",
+              bytes(vorlxJpeg) == bytes(cjpegJpeg) ? "yes" : "no");
+  std::printf("time ratio vorlx export / cjpeg, wall, median of the pairs: %.3f  (pairs %.3f - %.3f; target <= 1.00)  %s\n",
+              wholeRatio, *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+              wholeRatio <= 1.0 ? "MET" : "NOT MET");
+  std::vector<double> longPeaks, tinyPeaks;
+  for (int p = 0; p < 3; ++p) {
+    longPeaks.push_back(std::atof(Capture({self, "--peak-of", vorlx, "export", record, "-o", vorlxJpeg, "--no-sidecar"}).c_str()));
+    tinyPeaks.push_back(std::atof(Capture({self, "--peak-of", vorlx, "export", tiny, "-o", (dir / "tiny.jpg").string(),
+                                           "--no-sidecar"}).c_str()));
+  }
+  const double extraMib = (Median(longPeaks) - Median(tinyPeaks)) / 1024.0;
+  std::printf("vorlx export peak memory: %.1f MiB at %d lines, %.1f MiB at 40 lines: %.2f MiB more  (target <= 2)  %s\n",
+              Median(longPeaks) / 1024.0, lines, Median(tinyPeaks) / 1024.0, extraMib, extraMib <= 2.0 ? "MET" : "NOT MET");
 
   if (keep.empty()) fs::remove_all(dir);
   return 0;

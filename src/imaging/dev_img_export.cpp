@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "imaging/axis_canvas.h"
+#include "imaging/band_hand_over.h"
 #include "imaging/band_axis_canvas.h"
 #include "imaging/dev_img_depth_file.h"
 #include "imaging/dev_img_row_sink.h"
@@ -328,15 +329,25 @@ EDevImgExport CDevImgExport::ComposeOne(CVorlFile& file, const SDevImgPicture& p
   const int w = picture.width, h = picture.height;
   const int bandRows = std::min(m_bandRows, h);
   const std::ptrdiff_t stride = (static_cast<std::ptrdiff_t>(w) * 3 + 3) / 4 * 4;
-  std::unique_ptr<uint8_t[]> band(new (std::nothrow) uint8_t[static_cast<size_t>(stride) * bandRows]);
+  // Two bands: the encoder writes one while the next is composed.
+  CBandHandOver hand;
   std::unique_ptr<uint8_t[]> records(new (std::nothrow) uint8_t[static_cast<size_t>(recordSize) * bandRows]);
-  if (!band || !records) return Fail(EDevImgExport::kOutOfMemory, "not enough memory for one band of rows");
+  if (!records || !hand.Allocate(2, static_cast<size_t>(stride) * bandRows))
+    return Fail(EDevImgExport::kOutOfMemory, "not enough memory for one band of rows");
 
   if (!sink.Begin(w, h)) return Fail(EDevImgExport::kWriteFailed, sink.ErrorText(), picture.path);
+  hand.Start(sink);
+  auto abandon = [&](EDevImgExport result, std::string text) {
+    hand.Stop();
+    sink.Abort();
+    return Fail(result, std::move(text), result == EDevImgExport::kWriteFailed ? picture.path : std::string());
+  };
   const bool shallower = file.DirectionSign() < 0;
   const size_t lineBytes = static_cast<size_t>(pixels) * 3;
   for (int y0 = 0; y0 < h; y0 += bandRows) {
     const int rows = std::min(bandRows, h - y0);
+    uint8_t* const band = hand.Acquire();
+    if (!band) return abandon(EDevImgExport::kWriteFailed, sink.ErrorText());
     // Picture rows i0 .. i1 - 1 fall into this band; line `first + i` of the run, counted from
     // the shallowest, is record first + i of a deeper run and record lines - 1 - first - i of a
     // shallower one.
@@ -345,7 +356,7 @@ EDevImgExport CDevImgExport::ComposeOne(CVorlFile& file, const SDevImgPicture& p
 
     // Black canvas; the image part of a row is overwritten by its line anyway.
     for (int r = 0; r < rows; ++r) {
-      uint8_t* row = band.get() + r * stride;
+      uint8_t* row = band + r * stride;
       const int i = y0 + r - top;
       if (i < i0 || i >= i1) {
         std::memset(row, 0, stride);
@@ -354,28 +365,24 @@ EDevImgExport CDevImgExport::ComposeOne(CVorlFile& file, const SDevImgPicture& p
         std::memset(row + (left + pixels) * 3, 0, stride - (left + pixels) * 3);
       }
     }
-    CBandAxisCanvas canvas(band.get(), stride, w, rows, y0, m_text);
+    CBandAxisCanvas canvas(band, stride, w, rows, y0, m_text);
     axis.Draw(canvas, y0, y0 + rows);
     if (i0 < i1) {
       const int n = i1 - i0;
       const int firstRecord = shallower ? lines - first - i1 : first + i0;
-      if (file.ReadRecords(firstRecord, n, records.get()) != n) {
-        sink.Abort();
-        return Fail(EDevImgExport::kReadFailed, "records " + std::to_string(firstRecord) + " to " +
-                                                   std::to_string(firstRecord + n - 1) + " could not be read");
-      }
+      if (file.ReadRecords(firstRecord, n, records.get()) != n)
+        return abandon(EDevImgExport::kReadFailed, "records " + std::to_string(firstRecord) + " to " +
+                                                       std::to_string(firstRecord + n - 1) + " could not be read");
       for (int i = i0; i < i1; ++i) {
         const int index = shallower ? i1 - 1 - i : i - i0;
-        std::memcpy(band.get() + (top + i - y0) * stride + left * 3,
+        std::memcpy(band + (top + i - y0) * stride + left * 3,
                     records.get() + static_cast<size_t>(index) * recordSize + kDepthTagBytes, lineBytes);
       }
     }
-    if (!sink.WriteRows(band.get(), stride, rows)) {
-      sink.Abort();
-      return Fail(EDevImgExport::kWriteFailed, sink.ErrorText(), picture.path);
-    }
+    hand.Submit(rows, stride);
     if (m_progress) m_progress(progressBase + y0 + rows, progressTotal);
   }
+  if (!hand.Drain()) return abandon(EDevImgExport::kWriteFailed, sink.ErrorText());
   if (!sink.Finish()) return Fail(EDevImgExport::kWriteFailed, sink.ErrorText(), picture.path);
   return EDevImgExport::kOk;
 }

@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <system_error>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "imaging/dib_bmp_core.h"
 #include "imaging/pending_file.h"
@@ -33,6 +36,50 @@ struct JumpingErrorMgr {
   char message[JMSG_LENGTH_MAX];
 };
 
+// Compressed data goes to the file in large pieces (the library's own stdio destination writes
+// 4 KiB at a time), and every few MiB the disk is told to start writing what it has, so the
+// sync that completes the file finds little left to wait for. The bytes are the same.
+constexpr std::size_t kOutputBufferBytes = 256 * 1024;
+constexpr long long kWritebackBytes = 4 * 1024 * 1024;
+
+struct FileDestination {
+  jpeg_destination_mgr pub;
+  CPendingFile* out;
+  JOCTET* buffer;
+  long long written;
+  long long sinceWriteback;
+};
+
+void InitDestination(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<FileDestination*>(cinfo->dest);
+  dest->pub.next_output_byte = dest->buffer;
+  dest->pub.free_in_buffer = kOutputBufferBytes;
+}
+
+void WriteOut(j_compress_ptr cinfo, std::size_t bytes) {
+  auto* dest = reinterpret_cast<FileDestination*>(cinfo->dest);
+  if (bytes == 0) return;
+  if (std::fwrite(dest->buffer, 1, bytes, dest->out->Stream()) != bytes) ERREXIT(cinfo, JERR_FILE_WRITE);
+  dest->written += static_cast<long long>(bytes);
+  dest->sinceWriteback += static_cast<long long>(bytes);
+  if (dest->sinceWriteback >= kWritebackBytes) {
+    dest->out->StartWriteback();
+    dest->sinceWriteback = 0;
+  }
+}
+
+boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
+  WriteOut(cinfo, kOutputBufferBytes);
+  InitDestination(cinfo);
+  return TRUE;
+}
+
+void TermDestination(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<FileDestination*>(cinfo->dest);
+  WriteOut(cinfo, kOutputBufferBytes - dest->pub.free_in_buffer);
+  if (std::fflush(dest->out->Stream()) != 0 || std::ferror(dest->out->Stream())) ERREXIT(cinfo, JERR_FILE_WRITE);
+}
+
 // The library's fatal errors must not exit the process: jump back into the writer instead.
 [[noreturn]] void JumpOnFatalError(j_common_ptr cinfo) {
   auto* mgr = reinterpret_cast<JumpingErrorMgr*>(cinfo->err);
@@ -47,6 +94,8 @@ struct RDIBmpFileJpeg::Encoder {
   JumpingErrorMgr err{};
   bool cinfoCreated = false;
   CPendingFile out;
+  FileDestination dest{};
+  std::unique_ptr<JOCTET[]> outputBuffer;
   std::string targetPath;
   int width = 0;
   int height = 0;
@@ -72,7 +121,12 @@ struct RDIBmpFileJpeg::Encoder {
     err.pub.error_exit = JumpOnFatalError;
     cinfoCreated = true;  // destroying a half-created object is safe
     jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, out.Stream());
+    dest.pub.init_destination = InitDestination;
+    dest.pub.empty_output_buffer = EmptyOutputBuffer;
+    dest.pub.term_destination = TermDestination;
+    dest.out = &out;
+    dest.buffer = outputBuffer.get();
+    cinfo.dest = &dest.pub;
     cinfo.image_width = static_cast<JDIMENSION>(width);
     cinfo.image_height = static_cast<JDIMENSION>(height);
     cinfo.input_components = 3;
@@ -145,6 +199,8 @@ bool RDIBmpFileJpeg::Begin(int width, int height, const char* path) {
   if (width <= 0 || height <= 0) return Fail(kErrInvalid, "empty image");
 
   auto encoder = std::make_unique<Encoder>();
+  encoder->outputBuffer.reset(new (std::nothrow) JOCTET[kOutputBufferBytes]);
+  if (!encoder->outputBuffer) return Fail(kErrWrite, "not enough memory");
   encoder->targetPath = path;
   encoder->width = width;
   encoder->height = height;

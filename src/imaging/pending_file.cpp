@@ -151,6 +151,13 @@ bool CPendingFile::Complete(std::string* reason) {
   return true;
 }
 
+void CPendingFile::StartWriteback() {
+  if (!m_file) return;
+#ifdef SYNC_FILE_RANGE_WRITE
+  ::sync_file_range(::fileno(m_file), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 int CPendingFile::LinkTo(const std::string& path) const {
   // Through /proc, as an unprivileged process may not link a descriptor directly.
   const std::string self = "/proc/self/fd/" + std::to_string(::fileno(m_file));

@@ -27,6 +27,9 @@ class CPendingFile {
   std::FILE* Stream() const { return m_file; }
   bool Complete(std::string* reason);
   bool Commit(std::string* reason);
+  // Asks the system to start writing what has reached the file so far, without waiting for it,
+  // so that Complete's sync of a large file has little left to do. A hint: nothing fails.
+  void StartWriteback();
   void Discard();
 
   bool IsOpen() const { return m_file != nullptr; }

@@ -8,7 +8,7 @@
 #include "device/status_record.h"
 #include "device/unit_usb_prm.h"
 #include "platform/ui_text.h"
-#include "service/service_commands.h"
+#include "device/motion_commands.h"
 
 CMotorTestCtl::CMotorTestCtl(CUnitUsbPrm& prm, const CLinkState& link) : m_prm(prm), m_link(link) {}
 
@@ -67,12 +67,12 @@ std::string CMotorTestCtl::MotorText() const {
 
 void CMotorTestCtl::Raise(bool recording) {
   if (recording || !UnitReady() || !Lowering() || MotorRpm() != 0) return;
-  m_prm.SendMotionCommand(service_commands::SelectDirection(false));
+  m_prm.SendMotionCommand(motion_commands::SelectDirection(false));
 }
 
 void CMotorTestCtl::Lower(bool recording) {
   if (recording || !UnitReady() || Lowering() || MotorRpm() != 0) return;
-  m_prm.SendMotionCommand(service_commands::SelectDirection(true));
+  m_prm.SendMotionCommand(motion_commands::SelectDirection(true));
 }
 
 std::optional<std::uint16_t> CMotorTestCtl::DrivingSpeed(std::optional<std::int32_t> speed,
@@ -95,7 +95,7 @@ void CMotorTestCtl::Apply(bool recording, std::optional<std::int32_t> speed,
     if (showSpeed != nullptr) *showSpeed = SpeedSetting();
     return;
   }
-  m_prm.SendMotionCommand(service_commands::SetMotorSpeed(*rpm));
+  m_prm.SendMotionCommand(motion_commands::SetMotorSpeed(*rpm));
 }
 
 void CMotorTestCtl::Drive(bool recording, std::optional<std::int32_t> speed,
@@ -104,12 +104,12 @@ void CMotorTestCtl::Drive(bool recording, std::optional<std::int32_t> speed,
   if (recording || !UnitReady()) return;
   const std::optional<std::uint16_t> rpm = DrivingSpeed(speed, showSpeed);
   if (!rpm) return;
-  m_prm.SendMotionCommand(service_commands::DirectControl());
-  m_prm.SendMotionCommand(service_commands::SetMotorSpeed(*rpm));
+  m_prm.SendMotionCommand(motion_commands::DirectControl());
+  m_prm.SendMotionCommand(motion_commands::SetMotorSpeed(*rpm));
 }
 
 void CMotorTestCtl::Stop() {
   if (!UnitReady()) return;
-  if (!Running()) m_prm.SendMotionCommand(service_commands::DirectControl());
-  m_prm.SendMotionCommand(service_commands::SetMotorSpeed(0));
+  if (!Running()) m_prm.SendMotionCommand(motion_commands::DirectControl());
+  m_prm.SendMotionCommand(motion_commands::SetMotorSpeed(0));
 }

@@ -154,6 +154,8 @@ TEST_F(ViewCommands, DepthEntryTakes2400RefusesOneMillimetreMoreAndSendsTheDepth
   EXPECT_EQ(messages.size(), 2u);
   EXPECT_FALSE(view->DepthEntryOpen());
   EXPECT_TRUE(view->Control(kDepthDisplay)->isVisible());
+  EXPECT_EQ(Text(kDepthDisplay), "0.000 m ") << "not shown before the unit took it";
+  TickMs(60);  // the outcome arrives
   EXPECT_EQ(Text(kDepthDisplay), "2.400 m ");
   ASSERT_EQ(CountSince(from, 0x81), 1);
   const CSimCommand& sent = *unit.LastCommand(0x81);
@@ -161,6 +163,19 @@ TEST_F(ViewCommands, DepthEntryTakes2400RefusesOneMillimetreMoreAndSendsTheDepth
   EXPECT_EQ(sent.data[4] << 24 | sent.data[5] << 16 | sent.data[6] << 8 | sent.data[7], 2400000);
   TickMs(300);
   EXPECT_EQ(unit.DepthUm(), 2400000);
+}
+
+TEST_F(ViewCommands, ARefusedDepthPresetLeavesTheUnitsDepthShownAndSaysSo) {
+  ASSERT_TRUE(StartInitialised());
+  unit.Faults().refuseReplyRequest = 0x81;
+  unit.Faults().refuseReply.Next(1);
+  Click(kDepthEdit);
+  qobject_cast<QLineEdit*>(view->Control(kDepthEntry))->setText("1.500");
+  Key(Qt::Key_Return);
+  TickMs(300);
+  EXPECT_EQ(Text(kDepthDisplay), "0.000 m ");
+  EXPECT_EQ(messages, std::vector<std::string>{COperatorControl::kMsgDepthNotSet});
+  EXPECT_EQ(unit.DepthUm(), 0);
 }
 
 TEST_F(ViewCommands, TheEntryClosesByEscOrAClickAndOpensByADoubleClickOnTheDepth) {

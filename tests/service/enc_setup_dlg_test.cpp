@@ -8,7 +8,7 @@
 
 #include "device/unit_usb_cap.h"
 #include "dialog_fixture.h"
-#include "service/service_commands.h"
+#include "device/motion_commands.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ class EncSetupDlgTest : public DialogFixture {
     }
   }
   void DriveWinch(std::uint8_t direction, std::uint16_t rpm) {
-    ASSERT_TRUE(prm.SendMotionCommand(service_commands::RunWinch(direction, rpm)));
+    ASSERT_TRUE(prm.SendMotionCommand(motion_commands::RunWinch(direction, rpm)));
     Tick(8);
   }
   std::vector<std::pair<int, int>> Motion() const {

@@ -648,7 +648,13 @@ void CMsrRun::ForcedEnd() {
 void CMsrRun::StopForExit(bool wait) {
   m_recoveries.clear();  // the next start takes them up
   if (m_armed) Cancel();
-  if (m_phase == kRunning) Stop();
+  if (m_phase == kRunning) {
+    // The winch stop reaches the unit before the measurement's stop, as on F8:
+    // the finish below leaves the run mode at once. One still not delivered is
+    // sent again by the finish and reported.
+    (void)m_dev.prm.SendStopAndWait(motion_commands::StopWinch(), kExitStopLimitMs);
+    Stop();
+  }
   if (m_phase == kStopping) Finish();
   if (wait && m_exportRunning && m_export != nullptr) {
     m_export->Wait();

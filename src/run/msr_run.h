@@ -58,6 +58,7 @@ class CMsrRun {
 
   static constexpr std::uint64_t kRepaintMs = 100;
   static constexpr std::uint64_t kFinishGiveUpMs = 1000;
+  static constexpr std::uint64_t kExitStopLimitMs = 200;
   static constexpr double kDefaultHoleDiameterMm = 40.0;
 
   // Shown through UiText("CMsrRun", ...).

@@ -62,7 +62,9 @@ void CMsrRunControl::AfterSaveFolderCheck() {
 
 void CMsrRunControl::Arm(bool recording) {
   m_run.SetSaveFolder(m_doc.SaveFolder());
-  if (m_run.Arm(recording) == CMsrRun::EArm::NeedsSetup) MeasurementSetup(m_view);
+  // Before the first setup F8 / F3 open the setup as F1 does, with every step
+  // the view takes around it (the live picture lent and taken back among them).
+  if (m_run.Arm(recording) == CMsrRun::EArm::NeedsSetup) PostCommand(m_view, IDC_BTN_MSR_SETUP);
 }
 
 void CMsrRunControl::StartArmed(bool raise) {

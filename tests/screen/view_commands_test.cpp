@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "view_fixture.h"
+#include "widgets/color_str_ctl.h"
 
 using namespace view_ctl;
 
@@ -419,6 +420,45 @@ TEST_F(ViewCommands, CaptionToggleGivesTheFrameItsCaptionAndTakesItBack) {
   EXPECT_FALSE(frame->CaptionHidden());
   frame->RouteCommand(ID_APM_TOGGLE_CAPTION);
   EXPECT_TRUE(frame->CaptionHidden());
+}
+
+TEST_F(ViewCommands, TheExportsProgressAfterARunDoesNotUndoASpeedChosenMeanwhile) {
+  ASSERT_TRUE(StartInitialised());
+  SMsrRunLook look;
+  look.phase = SMsrRunLook::Phase::Running;
+  look.speed = SMsrRunLook::Speed::Measure;
+  view->ApplyRunLook(look);
+  EXPECT_EQ(view->SelectedSpeedButton(), kMeasure);
+  look.phase = SMsrRunLook::Phase::Idle;
+  look.speed = SMsrRunLook::Speed::Low;
+  look.exportPercent = 10;
+  view->ApplyRunLook(look);
+  EXPECT_EQ(view->SelectedSpeedButton(), kLow) << "the run's end selects 低速";
+  Key(Qt::Key_1);
+  for (int percent : {40, 80}) {
+    look.exportPercent = percent;
+    view->ApplyRunLook(look);
+  }
+  EXPECT_EQ(view->SelectedSpeedButton(), kHigh);
+  const std::size_t from = unit.HistoryCount();
+  Key(Qt::Key_Down);
+  EXPECT_EQ(MotionsSince(from), (std::vector<SMotion>{{8, 3, 1100}}));
+}
+
+TEST_F(ViewCommands, LosingTheUnitResetsTheDisplays) {
+  ASSERT_TRUE(StartInitialised());
+  Key(Qt::Key_Down);
+  TickMs(1500);
+  ASSERT_NE(Text(kDepthDisplay), "0.000 m ");
+  ASSERT_NE(Text(kRodSpeed), "0.00 m/min");
+  port.Unplug();
+  frame->OnDeviceEvent(false);
+  TickMs(300);
+  EXPECT_EQ(Text(kDepthDisplay), "0.000 m ");
+  EXPECT_EQ(Text(kRodSpeed), "0.00 m/min");
+  EXPECT_EQ(Text(kMotorSpeed), "0 rpm");
+  EXPECT_EQ(qobject_cast<CColorStrCtl*>(view->Control(kGroundUnit))->BkColor(), 0x005500u);
+  EXPECT_EQ(view->CopyDepth(), 0);
 }
 
 }  // namespace

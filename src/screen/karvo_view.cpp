@@ -404,10 +404,10 @@ void CKarvoView::ArrangeControls() {
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     m_extraKeys = new CAcceleratorFilter(
         frame,
-        CAcceleratorTable({{Qt::Key_1, none, ID_APKEY_NUM1},
-                           {Qt::Key_2, none, ID_APKEY_NUM2},
-                           {Qt::Key_3, none, ID_APKEY_NUM3},
-                           {Qt::Key_4, none, ID_APKEY_NUM4},
+        CAcceleratorTable({{Qt::Key_1, none, ID_APKEY_NUM1, kOnce},
+                           {Qt::Key_2, none, ID_APKEY_NUM2, kOnce},
+                           {Qt::Key_3, none, ID_APKEY_NUM3, kOnce},
+                           {Qt::Key_4, none, ID_APKEY_NUM4, kOnce},
                            {Qt::Key_F1, Qt::ShiftModifier, ID_APM_TOGGLE_CAPTION}}),
         [this, frame](CommandId command) {
           if (m_entering && command != ID_APM_TOGGLE_CAPTION) {
@@ -723,6 +723,8 @@ void CKarvoView::SetFrameActive(bool active) {
 }
 
 void CKarvoView::PrepareForExit() {
+  // The motor test stops its own drive while the unit is still open.
+  if (m_motorTest) delete m_motorTest.data();
   StopForExit();
   // The snapshots still being written (a run's final one) are on disk before the program ends.
   m_snapshot.Flush();

@@ -1,4 +1,5 @@
 // The operator's keys and buttons on the real view, and what reaches the simulated unit.
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <filesystem>
 
@@ -459,6 +460,37 @@ TEST_F(ViewCommands, LosingTheUnitResetsTheDisplays) {
   EXPECT_EQ(Text(kMotorSpeed), "0 rpm");
   EXPECT_EQ(qobject_cast<CColorStrCtl*>(view->Control(kGroundUnit))->BkColor(), 0x005500u);
   EXPECT_EQ(view->CopyDepth(), 0);
+}
+
+TEST_F(ViewCommands, AHeldWinchKeySendsOneCommand) {
+  ASSERT_TRUE(StartInitialised());
+  auto send = [this](QEvent::Type type, Qt::Key key, bool repeat) {
+    QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
+    QApplication::sendEvent(view, &event);
+    Deliver();
+  };
+  for (Qt::Key key : {Qt::Key_Down, Qt::Key_F6}) {
+    SCOPED_TRACE(key);
+    const int level = view->Level();
+    const std::size_t from = unit.HistoryCount();
+    send(QEvent::KeyPress, key, false);
+    for (int i = 0; i < 25; ++i) {  // a second of repeats
+      send(QEvent::KeyRelease, key, true);
+      send(QEvent::KeyPress, key, true);
+      Tick(2);
+    }
+    send(QEvent::KeyPress, key, false);  // unmarked, the key still down
+    send(QEvent::KeyRelease, key, false);
+    if (key == Qt::Key_Down) EXPECT_EQ(MotionsSince(from), (std::vector<SMotion>{{8, 3, 550}}));
+    if (key == Qt::Key_F6) EXPECT_EQ(view->Level(), level + 1);
+  }
+  // Released, the key counts again; losing the focus releases it too.
+  const std::size_t from = unit.HistoryCount();
+  send(QEvent::KeyPress, Qt::Key_Space, false);
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QApplication::sendEvent(frame.get(), &deactivate);
+  send(QEvent::KeyPress, Qt::Key_Space, false);
+  EXPECT_EQ(MotionsSince(from), (std::vector<SMotion>{{8, 1, 0}, {8, 1, 0}}));
 }
 
 }  // namespace

@@ -88,6 +88,8 @@ class CMsrRun {
   // The setup dialog was confirmed: the header of the next run (texts, hole diameter).
   void ConfirmSetup(const CVorlHeader& header);
   const CVorlHeader& NextHeader() const { return m_header; }
+  // What the setup dialog offers first (the last confirmed texts); not a setup.
+  void OfferHeader(const CVorlHeader& header) { m_header = header; }
   // The view's parameter block with the run's flags to the unit (request 0x82).
   void SendParameters() { SendParams(); }
   int SetupCount() const { return m_setupCount; }

@@ -40,6 +40,13 @@ CMsrRunControl::CMsrRunControl(const SMsrRunLink& link, SMsrParamBlock& params, 
       m_drives(std::make_unique<CPosixDriveProbe>()) {
   m_run.SetSaveFolder(m_doc.SaveFolder());
   m_run.SetSpeedWarnLevel(m_doc.ApOpt().spdWarnLvl);
+  // The last confirmed job name, operator and diameter; never the hole number.
+  CVorlHeader offered = m_run.NextHeader();
+  const SLastSetup& last = m_doc.LastSetup();
+  if (!offered.m_jobName.SetUtf8(last.jobName)) offered.m_jobName.Clear();
+  if (!offered.m_operatorName.SetUtf8(last.operatorName)) offered.m_operatorName.Clear();
+  offered.m_holeDiameterMm = last.holeDiameterMm;
+  m_run.OfferHeader(offered);
 }
 
 CMsrRunControl::~CMsrRunControl() = default;
@@ -80,6 +87,10 @@ bool CMsrRunControl::MeasurementSetup(QWidget* parent) {
   m_run.ConfirmSetup(setup.Header());
   if (setup.FolderChanged(m_doc.SaveFolder()) && !m_doc.WriteSaveFolder(setup.Folder()))
     dialogs.ShowInfo(UiText("CMsrRunControl", "「記録ファイル保存先」を設定に保存できませんでした。"));
+  const CVorlHeader& confirmed = setup.Header();
+  const SLastSetup last{confirmed.m_jobName.Utf8(), confirmed.m_operatorName.Utf8(), confirmed.m_holeDiameterMm};
+  if (last != m_doc.LastSetup() && !m_doc.WriteLastSetup(last))
+    dialogs.ShowInfo(UiText("CMsrRunControl", "作業名・作業者・孔径を設定に保存できませんでした。"));
   m_run.SetSaveFolder(setup.Folder());
   m_run.SendParameters();
   return true;

@@ -380,4 +380,20 @@ TEST_F(ViewRun, UnpluggedMidRunTheStopWarningShowsWithoutTheUnit) {
   WaitForExport();
 }
 
+TEST_F(ViewRun, TheSetupOffersTheLastConfirmedTextsAndF8StillOpensItFirst) {
+  ASSERT_TRUE(StartInitialised());
+  ConfirmSetup();  // the defaults: no texts, 40.0 mm
+  EXPECT_DOUBLE_EQ(document.LastSetup().holeDiameterMm, 40.0);
+  ASSERT_TRUE(document.WriteLastSetup({"法面調査", "佐藤", 56.0}));
+  // The next program start.
+  CKarvoView* next = new CKarvoView(&document);
+  CMsrRunControl& nextRun = AttachMeasurementRun(*next, *frame, document, folder.Folder() + "data/");
+  EXPECT_EQ(nextRun.Run().NextHeader().m_jobName.Utf8(), "法面調査");
+  EXPECT_EQ(nextRun.Run().NextHeader().m_operatorName.Utf8(), "佐藤");
+  EXPECT_DOUBLE_EQ(nextRun.Run().NextHeader().m_holeDiameterMm, 56.0);
+  EXPECT_TRUE(nextRun.Run().NextHeader().m_holeNumber.IsEmpty());
+  EXPECT_EQ(nextRun.Run().SetupCount(), 0) << "F8 still opens the setup first";
+  delete next;
+}
+
 }  // namespace

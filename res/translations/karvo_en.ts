@@ -304,6 +304,10 @@
 <context>
     <name>CMotorTestCtl</name>
     <message>
+        <source>コマンドを送れませんでした。</source>
+        <translation>The command could not be sent.</translation>
+    </message>
+    <message>
         <source>降下</source>
         <translation>Lower</translation>
     </message>
@@ -396,6 +400,10 @@ Please check the encoder setup.</translation>
 </context>
 <context>
     <name>CMsrRunControl</name>
+    <message>
+        <source>作業名・作業者・孔径を設定に保存できませんでした。</source>
+        <translation>The job name, operator and hole diameter could not be stored in the settings.</translation>
+    </message>
     <message>
         <source>「記録ファイル保存先」を設定に保存できませんでした。</source>
         <translation>The “record folder” could not be stored in the settings.</translation>
@@ -609,6 +617,13 @@ res/udev/70-karvo-unit.rules を /etc/udev/rules.d/ にコピーし、
 
 Copy res/udev/70-karvo-unit.rules to /etc/udev/rules.d/,
 run “sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger”, then plug the device in again.</translation>
+    </message>
+</context>
+<context>
+    <name>COperatorControl</name>
+    <message>
+        <source>深度を設定できませんでした。</source>
+        <translation>The depth was not set.</translation>
     </message>
 </context>
 </TS>

@@ -342,6 +342,10 @@
         <source>停止</source>
         <translation>Stopped</translation>
     </message>
+    <message>
+        <source>コマンドを送れませんでした。</source>
+        <translation>The command could not be sent.</translation>
+    </message>
 </context>
 <context>
     <name>CMotorTestDlg</name>
@@ -434,6 +438,10 @@ Please check the encoder setup.</translation>
     <message>
         <source>展開画像を保存しています…</source>
         <translation>Saving the developed image…</translation>
+    </message>
+    <message>
+        <source>作業名・作業者・孔径を設定に保存できませんでした。</source>
+        <translation>The job name, operator and hole diameter could not be stored in the settings.</translation>
     </message>
 </context>
 <context>
@@ -1061,6 +1069,13 @@ run “sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger”, t
         <translation>The report could not be written (no PDF was made).
 %1
 %2</translation>
+    </message>
+</context>
+<context>
+    <name>COperatorControl</name>
+    <message>
+        <source>深度を設定できませんでした。</source>
+        <translation>The depth was not set.</translation>
     </message>
 </context>
 </TS>

@@ -11,13 +11,18 @@
 #include <optional>
 #include <vector>
 
+#include "operate/key_repeat_guard.h"
 #include "platform/command_ids.h"
 
 struct SAccelerator {
   int key;  // Qt::Key
   Qt::KeyboardModifiers modifiers;
   CommandId command;
+  // Keys that command the winch, a run, the depth or a file count once while
+  // held: their auto-repeated presses are ignored (CKeyRepeatGuard).
+  bool once = false;
 };
+inline constexpr bool kOnce = true;
 
 class CAcceleratorTable {
  public:
@@ -26,6 +31,8 @@ class CAcceleratorTable {
 
   std::optional<CommandId> Translate(int key, Qt::KeyboardModifiers modifiers) const;
   std::optional<CommandId> Translate(const QKeyEvent& event) const;
+  // The index of the matching entry.
+  std::optional<std::size_t> Find(int key, Qt::KeyboardModifiers modifiers) const;
   const std::vector<SAccelerator>& Entries() const { return m_entries; }
 
   // The main frame's table, the main key table.
@@ -36,7 +43,9 @@ class CAcceleratorTable {
 };
 
 // Translates key presses for one top-level window while it is the active
-// window: a matching key is handed to `dispatch` and goes no further.
+// window: a matching key is handed to `dispatch` and goes no further. For
+// entries marked `once` a held key gives one command (the repeat rule of
+// CKeyRepeatGuard; the window losing the focus releases every key).
 class CAcceleratorFilter final : public QObject {
  public:
   using Dispatch = std::function<void(CommandId)>;
@@ -50,4 +59,5 @@ class CAcceleratorFilter final : public QObject {
   QPointer<QWidget> m_window;
   CAcceleratorTable m_table;
   Dispatch m_dispatch;
+  CKeyRepeatGuard m_held;
 };

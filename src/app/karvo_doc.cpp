@@ -2,11 +2,20 @@
 
 #include <QByteArray>
 #include <QSettings>
+#include <cmath>
+
+#include "platform/cnv_mbc_uni.h"
 
 namespace {
 
 constexpr const char* kApOpt = "ApOpt";
 constexpr const char* kParam = "Param";
+constexpr const char* kLastSetup = "LastSetup";
+
+bool Cp932Holds(const std::string& utf8) {
+  CCnvMbcUni text;
+  return text.SetUtf8(utf8);
+}
 
 std::int32_t ReadInt(QSettings& s, const char* key, std::int32_t fallback) {
   const QVariant v = s.value(key);
@@ -66,7 +75,32 @@ void CKarvoDoc::LoadSettings() {
   s->endGroup();
   s->beginGroup(kParam);
   m_saveFolder = s->value("SaveFolder").toString().toStdString();
+  // Files and the numbering must look in the same folder.
+  if (!m_saveFolder.empty() && m_saveFolder.back() != '/') m_saveFolder += '/';
   s->endGroup();
+  m_lastSetup = SLastSetup{};
+  s->beginGroup(kLastSetup);
+  // A text CP932 cannot hold is not offered (the record file could not store it).
+  const std::string job = s->value("JobName").toString().toStdString();
+  const std::string name = s->value("Operator").toString().toStdString();
+  if (Cp932Holds(job)) m_lastSetup.jobName = job;
+  if (Cp932Holds(name)) m_lastSetup.operatorName = name;
+  bool ok = false;
+  const double diameter = s->value("HoleDiam").toDouble(&ok);
+  if (ok && std::isfinite(diameter) && diameter > 0.0) m_lastSetup.holeDiameterMm = diameter;
+  s->endGroup();
+}
+
+bool CKarvoDoc::WriteLastSetup(const SLastSetup& setup) {
+  if (!Cp932Holds(setup.jobName) || !Cp932Holds(setup.operatorName)) return false;
+  m_lastSetup = setup;
+  auto s = OpenSettings();
+  s->beginGroup(kLastSetup);
+  s->setValue("JobName", QString::fromStdString(setup.jobName));
+  s->setValue("Operator", QString::fromStdString(setup.operatorName));
+  s->setValue("HoleDiam", setup.holeDiameterMm);
+  s->endGroup();
+  return Flush(*s);
 }
 
 bool CKarvoDoc::SaveSettings(const SApOpt& values) {

@@ -22,6 +22,16 @@ struct SApOpt {
   bool operator==(const SApOpt&) const = default;
 };
 
+// The last confirmed setup's job name, operator and hole diameter, group
+// "LastSetup" (keys "JobName", "Operator", "HoleDiam"): the next start offers
+// them again. The hole number is never kept (it would name the next hole's file).
+struct SLastSetup {
+  std::string jobName;       // UTF-8
+  std::string operatorName;  // UTF-8
+  double holeDiameterMm = 40.0;
+  bool operator==(const SLastSetup&) const = default;
+};
+
 class CKarvoDoc {
  public:
   // documentsFolder stands in for an empty record folder.
@@ -46,10 +56,16 @@ class CKarvoDoc {
   std::int32_t SplMoveStep() const { return m_apOpt.splMoveStep; }
   std::int32_t SplSizeStep() const { return m_apOpt.splSizeStep; }
 
-  // Record folder, UTF-8, with a trailing '/'.
+  // Record folder, UTF-8, with a trailing '/' (added when the stored setting
+  // lacks it; the store itself is rewritten only by WriteSaveFolder).
   const std::string& SaveFolder() const { return m_saveFolder; }
   // Keeps the folder and writes "Param/SaveFolder"; false when the store cannot be written.
   bool WriteSaveFolder(const std::string& folder);
+
+  const SLastSetup& LastSetup() const { return m_lastSetup; }
+  // Writes the group "LastSetup". False, with nothing written, when a text is
+  // not one CP932 can hold or the store cannot be written.
+  bool WriteLastSetup(const SLastSetup& setup);
 
   // "ApOpt/DispWid", read and written by the main frame's display check.
   std::int32_t ReadDispWid() const;
@@ -63,4 +79,5 @@ class CKarvoDoc {
   SApOpt m_apOpt;
   bool m_showPicks = false;
   std::string m_saveFolder;
+  SLastSetup m_lastSetup;
 };

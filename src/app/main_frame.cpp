@@ -13,6 +13,7 @@
 #include "app/usb_backend.h"
 #include "device/elapsed.h"
 #include "device/status_record.h"
+#include "device/motion_commands.h"
 #include "device/sys_usb.h"
 #include "device/waiter.h"
 #include "platform/libusb_port.h"
@@ -314,10 +315,7 @@ void CMainFrame::OnDeviceEvent(bool arrived) {
 void CMainFrame::OnSuspend() {
   CKarvoView* view = m_view;
   if (view == nullptr || !view->UnitInitialised()) return;
-  SMotionCommand stop;
-  stop.subCommand = SMotionCommand::kSetMotorSpeed;
-  stop.flag2 = SMotionCommand::kSpeedFlag;
-  stop.speed = 0;
+  const SMotionCommand stop = motion_commands::StopMotor();
   // The delay lock is held until this returns: the stop must reach the unit
   // before the machine sleeps, also from the middle of a run.
   m_prm.SendStopAndWait(stop, kSuspendStopLimitMs);

@@ -20,6 +20,15 @@ void SMotionCommand::ToWire(std::uint8_t out[kSize]) const {
   StoreBe32(out + 12, static_cast<std::uint32_t>(distance));
 }
 
+bool SMotionCommand::IsStop() const {
+  switch (subCommand) {
+    case kStop: return true;
+    case kRunWinch: return direction == kDirStop;
+    case kSetMotorSpeed: return speed == 0;
+    default: return false;
+  }
+}
+
 void SDepthBlock::ToWire(std::uint8_t out[kSize]) const {
   StoreBe16(out + 0, word0);
   StoreBe16(out + 2, flags);

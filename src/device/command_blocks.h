@@ -46,6 +46,9 @@ struct SMotionCommand {
   std::uint8_t direction = 0;    // for sub-command 8
   std::int32_t distance = 0;     // for sub-command 16
   void ToWire(std::uint8_t out[kSize]) const;
+  // Stops the winch or the motor: the precise move's stop (1), the winch stop
+  // (8 towards direction 1) and the motor speed 0 (5).
+  bool IsStop() const;
 };
 
 // Request 0x81 (14 bytes): depth and encoder setting.

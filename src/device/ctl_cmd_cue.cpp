@@ -10,21 +10,8 @@ void CCtlCmdCue::Clear() {
   m_count = 0;
 }
 
-bool CCtlCmdCue::IsStop(const std::uint8_t wireBlock[16]) {
-  switch (wireBlock[SMotionCommand::kSubCommandOffset]) {
-    case SMotionCommand::kStop:
-      return true;
-    case SMotionCommand::kRunWinch:
-      return wireBlock[11] == SMotionCommand::kDirStop;
-    case SMotionCommand::kSetMotorSpeed:
-      return wireBlock[4] == 0 && wireBlock[5] == 0;
-    default:
-      return false;
-  }
-}
-
-bool CCtlCmdCue::EnqueueMotion(const std::uint8_t wireBlock[16]) {
-  if (IsStop(wireBlock)) {
+bool CCtlCmdCue::EnqueueMotion(const SMotionCommand& command) {
+  if (command.IsStop()) {
     Clear();
   } else if (m_count >= kCapacity) {
     return false;
@@ -32,7 +19,8 @@ bool CCtlCmdCue::EnqueueMotion(const std::uint8_t wireBlock[16]) {
   SEntry& entry = m_entries[m_write];
   entry.code = request_code::kMotion;
   entry.length = SMotionCommand::kSize;
-  std::memcpy(entry.data, wireBlock, SMotionCommand::kSize);
+  command.ToWire(entry.data);
+  entry.stop = command.IsStop();
   m_write = (m_write + 1) % kCapacity;
   ++m_count;
   return true;

@@ -12,6 +12,8 @@
 // unit operation), is refused at once and never sent later.
 #include <cstdint>
 
+#include "device/command_blocks.h"
+
 class CCtlCmdCue {
  public:
   static constexpr int kCapacity = 8;
@@ -20,12 +22,11 @@ class CCtlCmdCue {
     std::uint8_t code = 0;
     std::int32_t length = 0;
     std::uint8_t data[kDataSize] = {};
+    bool stop = false;  // the typed command stops the winch or the motor
   };
 
-  // A motion command block in wire form that stops the winch or the motor.
-  static bool IsStop(const std::uint8_t wireBlock[16]);
-  // Queues a motion command block in wire form; false when full.
-  bool EnqueueMotion(const std::uint8_t wireBlock[16]);
+  // Queues a motion command (its stop kind read from the typed command); false when full.
+  bool EnqueueMotion(const SMotionCommand& command);
   // Oldest entry, or nullptr when empty.
   const SEntry* Front() const;
   // Consumes the oldest entry (delivered or not).

@@ -48,6 +48,31 @@ std::int16_t MotorRpm(const std::uint8_t* record) {
   return static_cast<std::int16_t>(Word(record, kOffMotorRpm));
 }
 
+SStatus Decode(const std::uint8_t* record) {
+  SStatus s;
+  s.depth = Depth(record);
+  s.speed = Speed(record);
+  s.sys = SysWord(record);
+  s.wch = WchByte(record);
+  s.drive = DriveValue(record);
+  s.motorRpm = MotorRpm(record);
+  s.winchAlarm = Word(record, kOffWord46);
+  s.encoder.stamp = Word(record, kOffEncoder);
+  s.encoder.depth = static_cast<std::int32_t>(byte_order::LoadHost32(record + kOffEncoder + 4));
+  s.encoder.step = Word(record, kOffEncoder + 8);
+  s.encoder.word58 = Word(record, kOffEncoder + 10);
+  s.encoder.word60 = Word(record, kOffEncoder + 12);
+  s.signalStamp = Word(record, kOffSignal);
+  for (std::size_t i = 0; i < sizeof s.signalBytes; ++i) s.signalBytes[i] = record[kOffSignal + 2 + i];
+  s.circle.stamp = Word(record, kOffSmplCir);
+  s.circle.reserved = 0;
+  s.circle.flag = Word(record, kOffSmplCir + 4);
+  s.circle.centreX = Word(record, kOffSmplCir + 6);
+  s.circle.centreY = Word(record, kOffSmplCir + 8);
+  s.circle.diameter = Word(record, kOffSmplCir + 10);
+  return s;
+}
+
 bool IsValid(const std::uint8_t* record) {
   const std::uint16_t type = Type(record);
   return (type == kTypePlain || type == kTypeWithRing) && Heartbeat(record) != 0 &&

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "device/smpl_cir_param.h"
+
 namespace status_record {
 
 constexpr std::size_t kBufferSize = 65536;
@@ -34,6 +36,7 @@ constexpr std::size_t kOffWch = 26;        // winch status byte
 constexpr std::size_t kOffDrive = 28;      // winch drive value
 constexpr std::size_t kOffMotorRpm = 42;   // signed 16-bit
 constexpr std::size_t kOffWord46 = 46;
+constexpr std::size_t kOffEncoder = 48;    // 14 bytes, layout A only
 constexpr std::size_t kOffSignal = 62;     // 6 bytes, layout A only
 constexpr std::size_t kOffSmplCir = 68;    // 12 bytes, layout A only
 constexpr std::size_t kOffEndMarker = 90;
@@ -54,6 +57,36 @@ std::uint8_t WchByte(const std::uint8_t* record);
 std::uint16_t DriveValue(const std::uint8_t* record);
 std::int16_t MotorRpm(const std::uint8_t* record);
 std::uint16_t Word(const std::uint8_t* record, std::size_t offset);
+
+// The record's fields by name, from a converted record. The encoder block,
+// the signal record and the sample circle hold only in layout A (outside a run).
+struct SStatus {
+  std::int32_t depth = 0;        // micrometres
+  std::int32_t speed = 0;        // micrometres per second, signed
+  std::uint16_t sys = 0;         // sys status word
+  std::uint8_t wch = 0;          // winch status byte
+  std::uint16_t drive = 0;       // winch drive word: not 0 while driven
+  std::int16_t motorRpm = 0;
+  std::uint16_t winchAlarm = 0;  // word 46: not 0 on a winch alarm
+  struct SEncoder {
+    std::uint16_t stamp = 0;     // changes with a new encoder setting
+    std::int32_t depth = 0;      // bytes 52..55
+    std::uint16_t step = 0;      // micrometres per pulse
+    std::uint16_t word58 = 0;
+    std::uint16_t word60 = 0;
+  } encoder;
+  std::uint16_t signalStamp = 0;
+  std::uint8_t signalBytes[4] = {};
+  SmplCirParam circle;           // its stamp announces a new circle
+
+  static constexpr std::uint8_t kWchLowering = 0x40;
+  static constexpr std::uint8_t kWchRunning = 0x80;
+  bool Lowering() const { return (wch & kWchLowering) != 0; }
+  bool Running() const { return (wch & kWchRunning) != 0; }
+  // Drive word or motor speed not 0.
+  bool WinchMoving() const { return drive != 0 || motorRpm != 0; }
+};
+SStatus Decode(const std::uint8_t* record);
 
 // Type 0x1001/0x1002, heartbeat non-zero, both markers right.
 bool IsValid(const std::uint8_t* record);

@@ -210,17 +210,17 @@ bool CUnitUsbPrm::ExecuteNow(std::uint8_t code, Kind kind, const std::uint8_t* w
 }
 
 bool CUnitUsbPrm::SendMotionCommand(const SMotionCommand& command, std::uint16_t* reply) {
-  std::uint8_t wire[SMotionCommand::kSize];
-  command.ToWire(wire);
-  const bool stop = CCtlCmdCue::IsStop(wire);
+  const bool stop = command.IsStop();
   if (stop) m_stopDelivery = EStopDelivery::Failed;  // until it is queued or delivered
   if (!CanTakeRequest()) return false;
   if (SchedulerMode() == ELinkMode::Run) {
-    const bool queued = m_queue.EnqueueMotion(wire);
+    const bool queued = m_queue.EnqueueMotion(command);
     if (stop && queued) m_stopDelivery = EStopDelivery::Queued;
     return queued;
   }
   if (SchedulerMode() != ELinkMode::Polling) return false;
+  std::uint8_t wire[SMotionCommand::kSize];
+  command.ToWire(wire);
   const bool ok = ExecuteNow(request_code::kMotion, kKindRequestDataReply, wire, sizeof wire, 2);
   if (stop && ok) m_stopDelivery = EStopDelivery::Delivered;
   if (ok && reply != nullptr) *reply = byte_order::LoadBe16(m_reply);
@@ -333,7 +333,7 @@ void CUnitUsbPrm::RunStep(std::uint64_t, std::uint32_t) {
   std::uint8_t reply[2];
   const SExchange x =
       Exchange(entry->code, entry->data, static_cast<std::size_t>(entry->length), reply, 2);
-  if (CCtlCmdCue::IsStop(entry->data))
+  if (entry->stop)
     m_stopDelivery = x.delivered ? EStopDelivery::Delivered : EStopDelivery::Failed;
   m_queue.PopFront();  // a queued command that fails is lost (a stop is sent again by the run)
 }

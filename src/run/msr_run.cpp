@@ -7,6 +7,7 @@
 #include "device/byte_order.h"
 #include "device/elapsed.h"
 #include "device/link_state.h"
+#include "device/motion_commands.h"
 #include "device/status_record.h"
 #include "device/unit_usb_cap.h"
 #include "device/unit_usb_msr.h"
@@ -184,7 +185,7 @@ bool CMsrRun::RodPressed(bool raise) {
     m_pendingDrive = raise ? SMotionCommand::kDirRaise : SMotionCommand::kDirLower;
     SendParams();
     DeriveParameters();
-    if (m_width == 360) m_measureSpeed = raise ? 470 : 460;
+    m_measureSpeed = m_width == 360 ? (raise ? 470 : 460) : m_levelSpeed;
     if (m_screen != nullptr) {
       m_screen->LayoutDevelopedImage(m_width, m_lineStep);
       m_screen->SetSpeedRange(static_cast<int>(m_lineStep * 31.25), m_warnLevel);
@@ -206,27 +207,26 @@ bool CMsrRun::RodPressed(bool raise) {
 }
 
 void CMsrRun::StopWinch() {
-  if (m_phase == kRunning) SendWinchStop();
+  // A stop press always sends a stop, also while the run is stopping.
+  if (m_phase == kRunning || m_phase == kStopping) SendWinchStop();
+}
+
+void CMsrRun::SetMeasureDriveSpeed(int speed) {
+  m_levelSpeed = speed;
+  if (!m_running || m_width == 720) m_measureSpeed = speed;
 }
 
 void CMsrRun::SendDrive(std::uint8_t direction, int speed) {
-  SMotionCommand command;
-  command.subCommand = SMotionCommand::kRunWinch;
-  command.direction = direction;
-  command.speed = static_cast<std::uint16_t>(direction == SMotionCommand::kDirStop ? 0 : speed);
   if (direction == SMotionCommand::kDirStop) {
     SendWinchStop();
     return;
   }
-  if (m_dev.prm.SendMotionCommand(command)) m_motion = direction;
+  if (m_dev.prm.SendMotionCommand(motion_commands::RunWinch(direction, static_cast<std::uint16_t>(speed))))
+    m_motion = direction;
 }
 
 void CMsrRun::SendWinchStop() {
-  SMotionCommand stop;
-  stop.subCommand = SMotionCommand::kRunWinch;
-  stop.direction = SMotionCommand::kDirStop;
-  stop.speed = 0;
-  m_dev.prm.SendMotionCommand(stop);  // in a run: first in the queue, tracked by the unit
+  m_dev.prm.SendMotionCommand(motion_commands::StopWinch());  // in a run: first in the queue, tracked by the unit
   m_motion = SMotionCommand::kDirStop;
 }
 
@@ -579,6 +579,10 @@ void CMsrRun::OnViewUpdate() {
   PollExport();
 }
 
+void CMsrRun::OnUpdateWithoutUnit() {
+  if (m_phase == kIdle) PollExport();
+}
+
 void CMsrRun::RecoverRuns(std::vector<std::string> paths, std::string triedList,
                           const std::vector<std::string>& givenUp) {
   m_recoveries.assign(paths.rbegin(), paths.rend());
@@ -699,7 +703,13 @@ void CMsrRun::ForcedEnd() {
 void CMsrRun::StopForExit(bool wait) {
   m_recoveries.clear();  // the next start takes them up
   if (m_armed) Cancel();
-  if (m_phase == kRunning) Stop();
+  if (m_phase == kRunning) {
+    // The winch stop reaches the unit before the measurement's stop, as on F8:
+    // the finish below leaves the run mode at once. One still not delivered is
+    // sent again by the finish and reported.
+    (void)m_dev.prm.SendStopAndWait(motion_commands::StopWinch(), kExitStopLimitMs);
+    Stop();
+  }
   if (m_phase == kStopping) Finish();
   if (wait && m_exportRunning && m_export != nullptr) {
     m_export->Wait();

@@ -60,6 +60,7 @@ class CMsrRun {
 
   static constexpr std::uint64_t kRepaintMs = 100;
   static constexpr std::uint64_t kFinishGiveUpMs = 1000;
+  static constexpr std::uint64_t kExitStopLimitMs = 200;
   static constexpr double kDefaultHoleDiameterMm = 40.0;
 
   // Shown through UiText("CMsrRun", ...).
@@ -92,6 +93,8 @@ class CMsrRun {
   // The setup dialog was confirmed: the header of the next run (texts, hole diameter).
   void ConfirmSetup(const CVorlHeader& header);
   const CVorlHeader& NextHeader() const { return m_header; }
+  // What the setup dialog offers first (the last confirmed texts); not a setup.
+  void OfferHeader(const CVorlHeader& header) { m_header = header; }
   // The view's parameter block with the run's flags to the unit (request 0x82).
   void SendParameters() { SendParams(); }
   int SetupCount() const { return m_setupCount; }
@@ -105,7 +108,7 @@ class CMsrRun {
   // true asks the caller to post ID_APM_RUN_MEASURE; while running the same
   // direction drives again and the other one stops the winch.
   bool RodPressed(bool raise);
-  // Space while running: winch stop, the run goes on.
+  // Space while running or stopping: winch stop, the run goes on.
   void StopWinch();
   // ID_APM_RUN_MEASURE.
   void OnRunMeasure();
@@ -113,6 +116,9 @@ class CMsrRun {
   // ID_APM_UPD_VIEW: the finish in the stopping phase, the export's progress
   // and end, an arming that waited for the export.
   void OnViewUpdate();
+  // A view update without the unit: only what is told after a run (a stop that
+  // never arrived, the report) and the export's progress; nothing that needs the unit.
+  void OnUpdateWithoutUnit();
   // The measurement unit's per-step routine.
   void LineHandler();
   static void LineHandlerRoutine(void* run) { static_cast<CMsrRun*>(run)->LineHandler(); }
@@ -137,7 +143,9 @@ class CMsrRun {
   int PendingDrive() const { return m_pendingDrive; }
   const SMsrRunLook& Look() const { return m_look; }
   int MeasureDriveSpeed() const { return m_measureSpeed; }
-  void SetMeasureDriveSpeed(int speed) { m_measureSpeed = speed; }
+  // The level chosen last: a 720-pixel run drives at it, also after a change
+  // during the run; a 360-pixel run keeps its own 460 / 470.
+  void SetMeasureDriveSpeed(int speed);
   std::uint16_t Flags() const { return m_flags; }
   void SetFlags(std::uint16_t flags) { m_flags = flags; }
 
@@ -205,6 +213,7 @@ class CMsrRun {
   std::uint64_t m_stopTime = 0;
   std::uint16_t m_flags = 0x0010;
   int m_measureSpeed = 170;
+  int m_levelSpeed = 170;
   std::uint8_t m_motion = SMotionCommand::kDirStop;
   int m_deferredArm = -1;  // -1 none, else the record flag of an arming that waits for the export
 

@@ -44,6 +44,13 @@ CMsrRunControl::CMsrRunControl(const SMsrRunLink& link, SMsrParamBlock& params, 
   m_run.SetSaveFolder(m_doc.SaveFolder());
   m_run.SetSpeedWarnLevel(m_doc.ApOpt().spdWarnLvl);
   m_run.SetLivePicking(m_doc.ShowPicksOnStrip());
+  // The last confirmed job name, operator and diameter; never the hole number.
+  CVorlHeader offered = m_run.NextHeader();
+  const SLastSetup& last = m_doc.LastSetup();
+  if (!offered.m_jobName.SetUtf8(last.jobName)) offered.m_jobName.Clear();
+  if (!offered.m_operatorName.SetUtf8(last.operatorName)) offered.m_operatorName.Clear();
+  offered.m_holeDiameterMm = last.holeDiameterMm;
+  m_run.OfferHeader(offered);
 }
 
 CMsrRunControl::~CMsrRunControl() = default;
@@ -66,7 +73,9 @@ void CMsrRunControl::AfterSaveFolderCheck() {
 
 void CMsrRunControl::Arm(bool recording) {
   m_run.SetSaveFolder(m_doc.SaveFolder());
-  if (m_run.Arm(recording) == CMsrRun::EArm::NeedsSetup) MeasurementSetup(m_view);
+  // Before the first setup F8 / F3 open the setup as F1 does, with every step
+  // the view takes around it (the live picture lent and taken back among them).
+  if (m_run.Arm(recording) == CMsrRun::EArm::NeedsSetup) PostCommand(m_view, IDC_BTN_MSR_SETUP);
 }
 
 void CMsrRunControl::StartArmed(bool raise) {
@@ -82,6 +91,10 @@ bool CMsrRunControl::MeasurementSetup(QWidget* parent) {
   m_run.ConfirmSetup(setup.Header());
   if (setup.FolderChanged(m_doc.SaveFolder()) && !m_doc.WriteSaveFolder(setup.Folder()))
     dialogs.ShowInfo(UiText("CMsrRunControl", "「記録ファイル保存先」を設定に保存できませんでした。"));
+  const CVorlHeader& confirmed = setup.Header();
+  const SLastSetup last{confirmed.m_jobName.Utf8(), confirmed.m_operatorName.Utf8(), confirmed.m_holeDiameterMm};
+  if (last != m_doc.LastSetup() && !m_doc.WriteLastSetup(last))
+    dialogs.ShowInfo(UiText("CMsrRunControl", "作業名・作業者・孔径を設定に保存できませんでした。"));
   m_run.SetSaveFolder(setup.Folder());
   m_run.SendParameters();
   return true;

@@ -51,6 +51,8 @@ class CMsrRunControl final : public IRunControl {
   bool MeasurementSetup(QWidget* parent) override;
   void StopForExit() override;
   void AfterSaveFolderCheck() override;
+  void SetMeasureSpeed(int rpm) override { m_run.SetMeasureDriveSpeed(rpm); }
+  void OnUpdateWithoutUnit() override { m_run.OnUpdateWithoutUnit(); }
 
  private:
   void Arm(bool recording);

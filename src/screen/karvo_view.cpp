@@ -22,6 +22,7 @@
 #include "app/main_frame.h"
 #include "app/posted_command.h"
 #include "device/byte_order.h"
+#include "device/motion_commands.h"
 #include "device/status_record.h"
 #include "imaging/frame_to_ring_bitmap.h"
 #include "platform/drives.h"
@@ -63,6 +64,16 @@ QString Fixed(const char* format, double value) {
 }
 
 QString DepthText(std::int32_t micrometres) { return CStaDepth::DepthText(micrometres); }
+
+SWinchState WinchStateOf(const status_record::SStatus& status) {
+  SWinchState winch;
+  winch.depth = status.depth;
+  winch.drive = status.drive;
+  winch.lowering = status.Lowering();
+  winch.running = status.Running();
+  winch.motorRpm = status.motorRpm;
+  return winch;
+}
 
 constexpr ColorRef kSpeedFace = 0x005500;
 constexpr ColorRef kSpeedFaceChecked = 0x00FF00;
@@ -119,6 +130,7 @@ void CKarvoView::SetServiceModes(std::int32_t developer, std::int32_t maintenanc
 void CKarvoView::SetRunControl(std::unique_ptr<IRunControl> run, std::unique_ptr<IMsrRunScreen> screen) {
   m_run = run ? std::move(run) : std::make_unique<CNoRunControl>();
   m_runScreen = std::move(screen);
+  m_run->SetMeasureSpeed(m_operate.MeasureSpeed());
 }
 
 CMainFrame* CKarvoView::Frame() const { return qobject_cast<CMainFrame*>(window()); }
@@ -383,6 +395,8 @@ void CKarvoView::ArrangeControls() {
   ApplySettings();
   if (frame != nullptr) {
     CUnitUsbPrm& prm = frame->ParameterUnit();
+    m_operateLink = std::make_unique<CPrmOperateLink>(prm);
+    m_operate.AttachLink(m_operateLink.get());
     prm.circleDisplay.colourIndex = static_cast<std::uint16_t>(SmplCirIndexFromColour(m_splLnColor));
     m_measurementParams = prm.measurementParams;
     m_lineStep = prm.measurementParams.recordStep;
@@ -392,10 +406,10 @@ void CKarvoView::ArrangeControls() {
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     m_extraKeys = new CAcceleratorFilter(
         frame,
-        CAcceleratorTable({{Qt::Key_1, none, ID_APKEY_NUM1},
-                           {Qt::Key_2, none, ID_APKEY_NUM2},
-                           {Qt::Key_3, none, ID_APKEY_NUM3},
-                           {Qt::Key_4, none, ID_APKEY_NUM4},
+        CAcceleratorTable({{Qt::Key_1, none, ID_APKEY_NUM1, kOnce},
+                           {Qt::Key_2, none, ID_APKEY_NUM2, kOnce},
+                           {Qt::Key_3, none, ID_APKEY_NUM3, kOnce},
+                           {Qt::Key_4, none, ID_APKEY_NUM4, kOnce},
                            {Qt::Key_F1, Qt::ShiftModifier, ID_APM_TOGGLE_CAPTION}}),
         [this, frame](CommandId command) {
           if (m_entering && command != ID_APM_TOGGLE_CAPTION) {
@@ -420,7 +434,7 @@ void CKarvoView::ArrangeControls() {
   Control(kDepthConfirm)->hide();
   SetControlText(kDepthDisplay, DepthText(0));
   Text(kGroundUnit)->SetBkColor(kGroundUnitStart);
-  m_selectedSpeed = 1;
+  m_operate.CheckSpeedButton(COperatorControl::kLow);
   ApplySpeedFaces();
   ShowLevel(false);
   m_arranged = true;
@@ -439,15 +453,15 @@ void CKarvoView::ApplySettings() {
 void CKarvoView::ComputeLevelSpeeds() {
   std::uint16_t step = 250;
   if (CMainFrame* frame = Frame()) step = frame->ParameterUnit().depthBlock.encoderStep;
-  for (int i = 0; i < kLevels; ++i)
-    m_levelSpeed[i] = kLevelRpm[i] / 50.0 * (step / 1000.0 * 360.0) / 1000.0;
+  for (int i = 0; i < kLevels; ++i) m_levelSpeed[i] = COperatorControl::LevelSpeedMPerMin(i, step);
 }
 
 void CKarvoView::ShowLevel(bool startTimer) {
-  SetControlText(kLevelNumber, QString::number(m_level + 1));
+  const int level = m_operate.Level();
+  SetControlText(kLevelNumber, QString::number(level + 1));
   CColorStrCtl* speed = Text(kLevelSpeed);
   if (speed == nullptr) return;
-  speed->SetText(Fixed("%.2f m/min", m_levelSpeed[m_level]));
+  speed->SetText(Fixed("%.2f m/min", m_levelSpeed[level]));
   if (startTimer) {
     speed->show();
     speed->raise();
@@ -457,7 +471,7 @@ void CKarvoView::ShowLevel(bool startTimer) {
 }
 
 void CKarvoView::ApplySpeedFaces() {
-  for (int i = 0; i < kSpeedButtons; ++i) m_speedButtons[i]->SetCheck(i == m_selectedSpeed);
+  for (int i = 0; i < kSpeedButtons; ++i) m_speedButtons[i]->SetCheck(i == m_operate.SelectedSpeed());
 }
 
 // ---------------------------------------------------------------- run look
@@ -488,11 +502,15 @@ void CKarvoView::RefreshRunLook() {
 
 void CKarvoView::ApplyRunLook(const SMsrRunLook& look) {
   const bool nowArmed = look.phase == SMsrRunLook::Phase::Armed && m_runLook.phase != SMsrRunLook::Phase::Armed;
+  // The speed button follows a change of phase only: the export's progress
+  // after a run must not undo a speed the operator chose meanwhile.
+  const bool phaseChanged = look.phase != m_runLook.phase;
   m_runLook = look;
   if (nowArmed) SetSnapshotText(QString());
   SetRunSprite(look.runSprite);
   SetSpeedBarRunMode(look.speedBarRunMode);
-  SelectSpeedButton(look.speed == SMsrRunLook::Speed::Measure ? kMeasureButton : 1);
+  m_operate.SetSpeedEntry(kMeasureButton, look.measureDriveSpeed);
+  if (phaseChanged) SelectSpeedButton(look.speed == SMsrRunLook::Speed::Measure ? kMeasureButton : 1);
   RefreshRunLook();
   // Lost records show at once in the label (no box while the winch may move);
   // after the run the label carries the export's progress.
@@ -529,6 +547,7 @@ void CKarvoView::RefreshStatusForRun() {
 // The displays from the unit's status record; the previous copy tells what changed.
 void CKarvoView::RefreshFromRecord(const std::uint8_t* record) {
   std::memcpy(m_statusCur.data(), record + kStatusCopyFirst, kStatusCopyBytes);
+  m_operate.TakeStatus(WinchStateOf(status_record::Decode(record)));
   m_wchCur = status_record::WchByte(record);
   RefreshDisplays(record, m_firstRefresh == 0);
   m_firstRefresh = 1;
@@ -568,12 +587,12 @@ void CKarvoView::SetSnapshotText(const QString& text) { SetControlText(kSnapshot
 
 void CKarvoView::SelectSpeedButton(int index) {
   if (index < 0 || index >= kSpeedButtons) return;
-  m_selectedSpeed = index;
+  m_operate.CheckSpeedButton(index);
   ApplySpeedFaces();
 }
 
 void CKarvoView::SetSpeedTableEntry(int index, int rpm) {
-  if (index >= 0 && index < kSpeedButtons) m_speeds[index] = rpm;
+  m_operate.SetSpeedEntry(index, rpm);
 }
 
 void CKarvoView::SetSpeedBarRunMode(bool run) {
@@ -606,35 +625,32 @@ int CKarvoView::TakeUnpaintedFrames() {
 }
 
 void CKarvoView::ClearStatusCopies() {
+  m_operate.ResetStatus();
   m_statusCur.fill(0);
   m_statusPrev.fill(0);
   m_wchCur = m_wchPrev = 0;
   m_firstRefresh = 0;
 }
 
-std::int32_t CKarvoView::CopyDepth() const {
-  std::int32_t depth;
-  std::memcpy(&depth, m_statusCur.data() + (status_record::kOffDepth - kStatusCopyFirst), sizeof depth);
-  return depth;
-}
+std::int32_t CKarvoView::CopyDepth() const { return m_operate.Winch().depth; }
 
-std::uint16_t CKarvoView::CopyDriveValue() const {
-  std::uint16_t drive;
-  std::memcpy(&drive, m_statusCur.data() + (status_record::kOffDrive - kStatusCopyFirst), sizeof drive);
-  return drive;
-}
+std::uint16_t CKarvoView::CopyDriveValue() const { return m_operate.Winch().drive; }
 
 // ---------------------------------------------------------------- frame hooks
 
 void CKarvoView::SetUnitInitialised(bool initialised) {
   m_unitInitialised = initialised;
+  m_operate.SetUnitInitialised(initialised);
   if (initialised) SelectBatteryBackground();
 }
 
 void CKarvoView::OnUnitGone() {
+  // The run ends first: its final snapshot is named at the depth the copies still hold.
+  m_run->OnUnitGone();
   ClearStatusCopies();
   m_unitInitialised = false;
-  m_run->OnUnitGone();
+  m_operate.SetUnitInitialised(false);
+  ResetStatusDisplays();
   PaintGroundUnit();
   RefreshRunLook();
   SelectBatteryBackground();
@@ -643,6 +659,24 @@ void CKarvoView::OnUnitGone() {
 }
 
 void CKarvoView::RefreshStatusDisplay() { PaintGroundUnit(); }
+
+void CKarvoView::ResetStatusDisplays() {
+  // What a reset screen shows: the unit's last values would read as current.
+  const SStaInputs link = m_sta.current;
+  m_sta.current = SStaInputs{};
+  m_sta.previous = SStaInputs{};
+  m_sta.current.linkUp = link.linkUp;
+  m_sta.current.ready = link.ready;
+  m_sta.current.valid = link.valid;
+  m_sta.current.stale = link.stale;
+  SetControlText(kDepthDisplay, DepthText(0));
+  SetControlText(kRodSpeed, QStringLiteral("0.00 m/min"));
+  SetControlText(kMotorSpeed, QStringLiteral("0 rpm"));
+  m_speedBar->Redraw();
+  m_speedBar->PaintBar();
+  Text(kGroundUnit)->SetBkColor(kGroundUnitStart);
+  update(QRect(QPoint(kRodStateX, kRodStateY), m_rodRaising.isNull() ? QSize(36, 32) : LogicalSize(m_rodRaising)));
+}
 
 void CKarvoView::PaintGroundUnit() {
   // The link may have changed without a record: take its flags, keep the record's values.
@@ -683,7 +717,7 @@ void CKarvoView::RefreshControls() {
   ShowLevel(false);
 }
 
-bool CKarvoView::HoldsLiveImage() const { return m_dialogOpen || m_run->IsRunning(); }
+bool CKarvoView::HoldsLiveImage() const { return m_liveOwners.Lent() || m_run->IsRunning(); }
 
 void CKarvoView::SetFrameActive(bool active) {
   m_frameActive = active;
@@ -692,6 +726,8 @@ void CKarvoView::SetFrameActive(bool active) {
 }
 
 void CKarvoView::PrepareForExit() {
+  // The motor test stops its own drive while the unit is still open.
+  if (m_motorTest) delete m_motorTest.data();
   StopForExit();
   // The snapshots still being written (a run's final one) are on disk before the program ends.
   m_snapshot.Flush();
@@ -706,8 +742,8 @@ void CKarvoView::StopForExit() {
   if (frame == nullptr || !m_unitInitialised) return;
   // The winch's state as the unit reports it now, the view's copy when the record is not valid.
   const CLinkState& link = frame->Link().link;
-  const std::uint16_t drive = link.HasValidRecord() ? status_record::DriveValue(link.StatusBuffer()) : CopyDriveValue();
-  if (drive != 0) SendWinch(SMotionCommand::kDirStop, 0);
+  if (link.HasValidRecord()) m_operate.TakeStatus(WinchStateOf(status_record::Decode(link.StatusBuffer())));
+  m_operate.StopForExit();
 }
 
 // ---------------------------------------------------------------- commands
@@ -758,82 +794,46 @@ bool CKarvoView::OnCommand(CommandId command) {
 }
 
 void CKarvoView::OnSpeedButton(int index) {
-  if (m_run->IsBusy() || index == m_selectedSpeed) return;
-  SelectSpeedButton(index);
-  if (WinchDriven()) SendMotorSpeed(SelectedDriveSpeed());
+  if (m_operate.SelectSpeed(index, m_run->IsBusy())) ApplySpeedFaces();
 }
 
 void CKarvoView::OnPageUp() {
-  if (m_run->IsBusy()) return;
-  static constexpr int kFaster[kSpeedButtons] = {-1, 0, 1, 2};
-  if (kFaster[m_selectedSpeed] >= 0) OnSpeedButton(kFaster[m_selectedSpeed]);
+  m_operate.FasterSpeed(m_run->IsBusy());
+  ApplySpeedFaces();
 }
 
 void CKarvoView::OnPageDown() {
-  if (m_run->IsBusy()) return;
-  static constexpr int kSlower[kSpeedButtons] = {1, 2, -1, -1};
-  if (kSlower[m_selectedSpeed] >= 0) OnSpeedButton(kSlower[m_selectedSpeed]);
+  m_operate.SlowerSpeed(m_run->IsBusy());
+  ApplySpeedFaces();
 }
 
 void CKarvoView::OnLevel(int delta) {
-  const int level = m_level + delta;
-  if (level < 0 || level >= kLevels) return;
-  m_level = level;
-  m_speeds[kMeasureButton] = kLevelRpm[m_level];
+  if (!m_operate.ChangeLevel(delta)) return;
+  // A run reads the 計測 speed at its start and when its rod key drives again.
+  m_run->SetMeasureSpeed(m_operate.MeasureSpeed());
   ShowLevel(true);
-  if (m_selectedSpeed == kMeasureButton && WinchDriven()) SendMotorSpeed(kLevelRpm[m_level]);
-  Control(kLevelUp)->setEnabled(m_level < kLevels - 1);
-  Control(kLevelDown)->setEnabled(m_level > 0);
-}
-
-int CKarvoView::SelectedDriveSpeed() const {
-  return m_selectedSpeed == kMeasureButton ? kLevelRpm[m_level] : m_speeds[m_selectedSpeed];
-}
-
-void CKarvoView::SendWinch(std::uint8_t direction, int speed) {
-  CMainFrame* frame = Frame();
-  if (frame == nullptr) return;
-  SMotionCommand command;
-  command.subCommand = SMotionCommand::kRunWinch;
-  command.direction = direction;
-  command.speed = static_cast<std::uint16_t>(speed);
-  frame->ParameterUnit().SendMotionCommand(command);
-}
-
-void CKarvoView::SendMotorSpeed(int speed) {
-  CMainFrame* frame = Frame();
-  if (frame == nullptr) return;
-  SMotionCommand command;
-  command.subCommand = SMotionCommand::kSetMotorSpeed;
-  command.flag2 = 1;
-  command.speed = static_cast<std::uint16_t>(speed);
-  frame->ParameterUnit().SendMotionCommand(command);
+  Control(kLevelUp)->setEnabled(m_operate.Level() < kLevels - 1);
+  Control(kLevelDown)->setEnabled(m_operate.Level() > 0);
 }
 
 void CKarvoView::OnRaise() {
   if (!m_unitInitialised) return;
   if (m_run->IsArmed()) return m_run->StartArmed(true);
   if (m_run->IsRunning()) return m_run->RodWhileRunning(true);
-  if (WinchDriven() && WinchLowering())
-    SendWinch(SMotionCommand::kDirStop, 0);
-  else
-    SendWinch(SMotionCommand::kDirRaise, m_speeds[m_selectedSpeed]);
+  m_operate.Raise();
 }
 
 void CKarvoView::OnLower() {
   if (!m_unitInitialised) return;
   if (m_run->IsArmed()) return m_run->StartArmed(false);
   if (m_run->IsRunning()) return m_run->RodWhileRunning(false);
-  if (!WinchDriven() || WinchLowering())
-    SendWinch(SMotionCommand::kDirLower, m_speeds[m_selectedSpeed]);
-  else
-    SendWinch(SMotionCommand::kDirStop, 0);
+  m_operate.Lower();
 }
 
 void CKarvoView::OnStopWinch() {
   if (!m_unitInitialised) return;
   if (m_run->IsRunning()) return m_run->StopWinchWhileRunning();
-  SendWinch(SMotionCommand::kDirStop, 0);
+  m_operate.StopWinch();
 }
 
 void CKarvoView::OnDepthZero() {
@@ -879,18 +879,11 @@ void CKarvoView::CloseDepthEntry() {
 }
 
 void CKarvoView::SetDepth(double metres) {
-  SetControlText(kDepthDisplay, Fixed("%.3f m ", metres));
-  const auto micrometres = static_cast<std::int32_t>(metres * 1000000.0);
-  CMainFrame* frame = Frame();
-  if (m_unitInitialised && frame != nullptr) {
-    SDepthBlock block = frame->ParameterUnit().depthBlock;
-    block.flags = 1;
-    block.depth = micrometres;
-    frame->ParameterUnit().SendDepthBlock(block);
-  } else {
-    std::memcpy(m_statusCur.data() + (status_record::kOffDepth - kStatusCopyFirst), &micrometres, sizeof micrometres);
-  }
+  // Shown once the unit took it (ShowDepth); without a unit at once.
+  m_operate.PresetDepth(static_cast<std::int32_t>(metres * 1000000.0));
 }
+
+void CKarvoView::ShowDepth(std::int32_t micrometres) { SetControlText(kDepthDisplay, DepthText(micrometres)); }
 
 void CKarvoView::TakeSnapshot() {
   CMainFrame* frame = Frame();
@@ -920,15 +913,19 @@ void CKarvoView::StopLiveImageForDialog() {
 }
 
 void CKarvoView::LendLiveImage() {
+  // A dialog inside a dialog of the view keeps the picture grey and hands it on.
+  const bool first = !m_liveOwners.Lent();
+  m_liveOwners.Take(this);
+  if (!first) return;
   StopLiveImageForDialog();
   m_liveEnabled = false;
   m_liveFill = 0x808080;
-  m_dialogOpen = true;
   repaint(kLiveArea);
 }
 
 void CKarvoView::TakeBackLiveImage() {
-  m_dialogOpen = false;
+  // Given back in the reverse order of the lends; the view takes it back at the last.
+  if (!m_liveOwners.GiveBack(this) || m_liveOwners.Lent()) return;
   m_liveEnabled = true;
   m_liveFill = 0;
   StartLiveImage();
@@ -945,7 +942,7 @@ void CKarvoView::StartLiveImage() {
 }
 
 void CKarvoView::OnMeasurementSetup() {
-  if (m_run->IsBusy() || m_dialogOpen) return;
+  if (m_run->IsBusy() || m_liveOwners.Lent()) return;
   LendLiveImage();
   m_run->MeasurementSetup(this);
   ApplySettings();
@@ -957,7 +954,7 @@ void CKarvoView::OnMeasurementSetup() {
 }
 
 void CKarvoView::OnEncoderSetup() {
-  if (m_maintenanceMode == 0 || m_run->IsBusy() || m_dialogOpen) return;
+  if (m_maintenanceMode == 0 || m_run->IsBusy() || m_liveOwners.Lent()) return;
   if (!m_openers.encoderSetup) return;
   LendLiveImage();
   m_openers.encoderSetup(this, *this);
@@ -1037,6 +1034,9 @@ void CKarvoView::OnUpdateView() {
     }
     m_run->OnViewUpdate();
     if (m_statusReceiver != nullptr) frame->Link().poster.Post(m_statusReceiver, ID_APM_UPD_STATUS);
+  } else {
+    // Unplugged after a run: its warnings and report need no unit.
+    m_run->OnUpdateWithoutUnit();
   }
   if (m_developerMode != 0 && frame != nullptr && frame->Link().link.HasValidRecord()) {
     const std::uint8_t* record = frame->Link().link.StatusBuffer();
@@ -1080,7 +1080,7 @@ void CKarvoView::TakeOverUnitValues(const std::uint8_t* record) {
       link.viewFlags &= static_cast<std::uint16_t>(~1u);
       prm.sampleCircle = circle;
       m_live.SetupCircle(circle, prm.circleDisplay.colourIndex);
-      if (!m_dialogOpen) PaintLiveView();
+      if (!m_liveOwners.Lent()) PaintLiveView();
     } else {
       link.viewFlags |= 1;
     }
@@ -1115,6 +1115,7 @@ void CKarvoView::RefreshDisplays(const std::uint8_t* record, bool first) {
 }
 
 void CKarvoView::OnUiEvent() {
+  if (m_operateLink != nullptr) m_operateLink->DeliverResults();
   m_snapshot.Collect();
   const std::uint64_t now = Now();
   if (m_snapTimer && now - m_snapTime >= kLabelShowMs) {

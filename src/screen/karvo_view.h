@@ -17,6 +17,9 @@
 #include "imaging/vorl_sup.h"
 #include "imaging/vw_capture.h"
 #include "imaging/vw_proj_img.h"
+#include "operate/live_picture_owners.h"
+#include "operate/operator_control.h"
+#include "operate/prm_operate_link.h"
 #include "platform/clock.h"
 #include "platform/color_ref.h"
 #include "platform/power_status.h"
@@ -50,15 +53,15 @@ struct SViewModes {
   std::int32_t maintenance = 0;
 };
 
-class CKarvoView : public QWidget, public IViewDialogHost {
+class CKarvoView : public QWidget, public IViewDialogHost, public IOperateScreen {
   Q_OBJECT
 
  public:
-  static constexpr int kSpeedButtons = 4;
-  static constexpr int kMeasureButton = 3;
-  static constexpr int kLevels = 6;
-  static constexpr std::array<int, kSpeedButtons> kSpeedTable{1100, 550, 80, 170};
-  static constexpr std::array<int, kLevels> kLevelRpm{80, 110, 140, 170, 200, 230};
+  static constexpr int kSpeedButtons = COperatorControl::kSpeedButtons;
+  static constexpr int kMeasureButton = COperatorControl::kMeasure;
+  static constexpr int kLevels = COperatorControl::kLevels;
+  static constexpr std::array<int, kSpeedButtons> kSpeedTable = COperatorControl::kSpeedTable;
+  static constexpr std::array<int, kLevels> kLevelRpm = COperatorControl::kLevelRpm;
   static constexpr std::uint64_t kLabelShowMs = 500;
   static constexpr double kDepthLimit = 2.4;  // metres, either way
   static constexpr std::uint16_t kMaxEncoderStep = 10000;  // micrometres per pulse
@@ -124,7 +127,7 @@ class CKarvoView : public QWidget, public IViewDialogHost {
   PostTarget StatusReceiver() const override { return m_statusReceiver; }
   void LendLiveImage() override;
   void TakeBackLiveImage() override;
-  bool LiveImageLent() const override { return m_dialogOpen; }
+  bool LiveImageLent() const override { return m_liveOwners.Lent(); }
   bool RunBusy() const override { return m_run->IsBusy(); }
   bool RecordFileOpen() const override { return m_run->RecordFileOpen(); }
   const std::uint8_t* StatusCopy() const override { return m_statusCur.data(); }
@@ -139,9 +142,15 @@ class CKarvoView : public QWidget, public IViewDialogHost {
   void SetSnapshotText(const QString& text);
   // Checks speed button `index` without sending anything.
   void SelectSpeedButton(int index);
-  int SelectedSpeedButton() const { return m_selectedSpeed; }
+  int SelectedSpeedButton() const { return m_operate.SelectedSpeed(); }
   void SetSpeedTableEntry(int index, int rpm);
-  int SpeedTableEntry(int index) const { return m_speeds[index]; }
+  int SpeedTableEntry(int index) const { return m_operate.SpeedEntry(index); }
+  // The operator's control: speeds, winch commands, depth preset.
+  COperatorControl& Operate() { return m_operate; }
+  const COperatorControl& Operate() const { return m_operate; }
+  // --- IOperateScreen ---
+  void ShowDepth(std::int32_t micrometres) override;
+  void ShowInfo(const std::string& text) override { ShowMessage(QString::fromStdString(text)); }
   // The speed bar's run mode; the battery gauge's background choice.
   void SetSpeedBarRunMode(bool run);
   void SelectBatteryBackground();
@@ -175,7 +184,7 @@ class CKarvoView : public QWidget, public IViewDialogHost {
   static constexpr std::uint64_t kNoticeMs = 15000;
 
   // --- state, for the run and for tests ---
-  int Level() const { return m_level; }
+  int Level() const { return m_operate.Level(); }
   double LevelSpeed(int level) const { return m_levelSpeed[level]; }
   bool DepthEntryOpen() const { return m_entering; }
   std::int32_t CopyDepth() const;
@@ -238,11 +247,8 @@ class CKarvoView : public QWidget, public IViewDialogHost {
   void OnRaise();
   void OnLower();
   void OnStopWinch();
-  void SendWinch(std::uint8_t direction, int speed);
-  void SendMotorSpeed(int speed);
-  int SelectedDriveSpeed() const;
-  bool WinchDriven() const { return CopyDriveValue() != 0; }
-  bool WinchLowering() const { return (m_wchCur & 0x40) != 0; }
+  bool WinchDriven() const { return m_operate.Winch().drive != 0; }
+  bool WinchLowering() const { return m_operate.Winch().lowering; }
   void OnDepthZero();
   void OpenDepthEntry();
   void ConfirmDepthEntry();
@@ -273,6 +279,8 @@ class CKarvoView : public QWidget, public IViewDialogHost {
   std::uint64_t Now() const;
 
   void DrawRodState(QPainter& painter) const;
+  // Depth, rod speed, motor speed and the ground indicator as at start.
+  void ResetStatusDisplays();
   void PaintGroundUnit();
   // The displays' inputs from the frame's link and `record` (null: link flags only).
   SStaInputs StaInputs(const std::uint8_t* record) const;
@@ -319,11 +327,12 @@ class CKarvoView : public QWidget, public IViewDialogHost {
   std::int32_t m_splLnThick = 1;
   std::int32_t m_splMoveStep = 5;
 
-  // Speeds.
-  std::array<int, kSpeedButtons> m_speeds = kSpeedTable;
-  int m_selectedSpeed = 1;
-  int m_level = 3;
+  // Speeds, winch and depth preset; the link it sends through once the frame is there.
+  std::unique_ptr<CPrmOperateLink> m_operateLink;
+  COperatorControl m_operate{*this};
   std::array<double, kLevels> m_levelSpeed{};
+  // Who has the live picture; the view's own when nobody took it.
+  CLivePictureOwners m_liveOwners;
 
   // View state.
   bool m_entering = false;

@@ -50,6 +50,11 @@ class IRunControl {
   virtual void StopForExit() = 0;
   // The start-up check of the save folder is done (the folder is kept or stored).
   virtual void AfterSaveFolderCheck() {}
+  // The speed of the 計測 entry, the level chosen last: a 720-pixel run drives at it.
+  virtual void SetMeasureSpeed(int rpm) { (void)rpm; }
+  // A view update without a valid record or an initialised unit: what a run
+  // has to tell after it ended (a stop that never arrived, its report) is told now.
+  virtual void OnUpdateWithoutUnit() {}
 };
 
 class CNoRunControl final : public IRunControl {

@@ -6,7 +6,7 @@
 #include "device/unit_usb_prm.h"
 #include "platform/ui_text.h"
 #include "service/enc_calibration.h"
-#include "service/service_commands.h"
+#include "device/motion_commands.h"
 
 using namespace enc_calibration;
 
@@ -126,18 +126,18 @@ void CEncSetupCtl::Run(std::uint8_t direction, std::uint8_t stopWhileMotion) {
   if (!UnitReady() || m_measure != EMeasure::Idle) return;
   if (m_state.motorRpm != 0) {
     // A second press of the running direction stops; the other does nothing.
-    if (m_state.motionState == stopWhileMotion) m_prm.SendMotionCommand(service_commands::StopWinch());
+    if (m_state.motionState == stopWhileMotion) m_prm.SendMotionCommand(motion_commands::StopWinch());
     return;
   }
   m_prm.SendMotionCommand(
-      service_commands::RunWinch(direction, static_cast<std::uint16_t>(m_speeds[m_speedIndex])));
+      motion_commands::RunWinch(direction, static_cast<std::uint16_t>(m_speeds[m_speedIndex])));
 }
 
 void CEncSetupCtl::Raise() { Run(SMotionCommand::kDirRaise, 1); }
 void CEncSetupCtl::Lower() { Run(SMotionCommand::kDirLower, 2); }
 
 void CEncSetupCtl::Stop() {
-  if (UnitReady()) m_prm.SendMotionCommand(service_commands::StopWinch());
+  if (UnitReady()) m_prm.SendMotionCommand(motion_commands::StopWinch());
   m_measure = EMeasure::Idle;
 }
 

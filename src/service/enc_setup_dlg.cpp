@@ -97,12 +97,12 @@ CEncSetupDlg::CEncSetupDlg(SServiceLink link, IViewDialogHost& host, QWidget* pa
   const Qt::KeyboardModifiers none = Qt::NoModifier;
   m_keys = new CAcceleratorFilter(
       this,
-      CAcceleratorTable({{Qt::Key_Up, none, kRaise},
-                         {Qt::Key_Down, none, kLower},
-                         {Qt::Key_Space, none, kStop},
-                         {Qt::Key_PageUp, none, kPreviousSpeedKey},
-                         {Qt::Key_PageDown, none, kNextSpeedKey},
-                         {Qt::Key_Escape, none, kClose}}),
+      CAcceleratorTable({{Qt::Key_Up, none, kRaise, kOnce},
+                         {Qt::Key_Down, none, kLower, kOnce},
+                         {Qt::Key_Space, none, kStop, kOnce},
+                         {Qt::Key_PageUp, none, kPreviousSpeedKey, kOnce},
+                         {Qt::Key_PageDown, none, kNextSpeedKey, kOnce},
+                         {Qt::Key_Escape, none, kClose, kOnce}}),
       [this](CommandId command) { OnCommand(static_cast<int>(command)); });
 }
 

@@ -8,7 +8,7 @@
 #include "device/status_record.h"
 #include "device/unit_usb_prm.h"
 #include "platform/ui_text.h"
-#include "service/service_commands.h"
+#include "device/motion_commands.h"
 
 CMotorTestCtl::CMotorTestCtl(CUnitUsbPrm& prm, const CLinkState& link) : m_prm(prm), m_link(link) {}
 
@@ -66,13 +66,15 @@ std::string CMotorTestCtl::MotorText() const {
 }
 
 void CMotorTestCtl::Raise(bool recording) {
+  m_lastFailed = false;
   if (recording || !UnitReady() || !Lowering() || MotorRpm() != 0) return;
-  m_prm.SendMotionCommand(service_commands::SelectDirection(false));
+  m_lastFailed = !m_prm.SendMotionCommand(motion_commands::SelectDirection(false));
 }
 
 void CMotorTestCtl::Lower(bool recording) {
+  m_lastFailed = false;
   if (recording || !UnitReady() || Lowering() || MotorRpm() != 0) return;
-  m_prm.SendMotionCommand(service_commands::SelectDirection(true));
+  m_lastFailed = !m_prm.SendMotionCommand(motion_commands::SelectDirection(true));
 }
 
 std::optional<std::uint16_t> CMotorTestCtl::DrivingSpeed(std::optional<std::int32_t> speed,
@@ -88,6 +90,7 @@ std::optional<std::uint16_t> CMotorTestCtl::DrivingSpeed(std::optional<std::int3
 
 void CMotorTestCtl::Apply(bool recording, std::optional<std::int32_t> speed,
                           std::optional<std::int32_t>* showSpeed) {
+  m_lastFailed = false;
   if (showSpeed != nullptr) showSpeed->reset();
   if (recording || !UnitReady()) return;
   const std::optional<std::uint16_t> rpm = DrivingSpeed(speed, showSpeed);
@@ -95,21 +98,31 @@ void CMotorTestCtl::Apply(bool recording, std::optional<std::int32_t> speed,
     if (showSpeed != nullptr) *showSpeed = SpeedSetting();
     return;
   }
-  m_prm.SendMotionCommand(service_commands::SetMotorSpeed(*rpm));
+  m_lastFailed = !m_prm.SendMotionCommand(motion_commands::SetMotorSpeed(*rpm));
 }
 
 void CMotorTestCtl::Drive(bool recording, std::optional<std::int32_t> speed,
                           std::optional<std::int32_t>* showSpeed) {
+  m_lastFailed = false;
   if (showSpeed != nullptr) showSpeed->reset();
   if (recording || !UnitReady()) return;
   const std::optional<std::uint16_t> rpm = DrivingSpeed(speed, showSpeed);
   if (!rpm) return;
-  m_prm.SendMotionCommand(service_commands::DirectControl());
-  m_prm.SendMotionCommand(service_commands::SetMotorSpeed(*rpm));
+  // No speed without the direct control: the speed would drive the winch's own way.
+  m_lastFailed = !m_prm.SendMotionCommand(motion_commands::DirectControl()) ||
+                 !m_prm.SendMotionCommand(motion_commands::SetMotorSpeed(*rpm));
 }
 
 void CMotorTestCtl::Stop() {
+  m_lastFailed = false;
   if (!UnitReady()) return;
-  if (!Running()) m_prm.SendMotionCommand(service_commands::DirectControl());
-  m_prm.SendMotionCommand(service_commands::SetMotorSpeed(0));
+  // The speed 0 goes out even when the direct control before it failed.
+  const bool direct = Running() || m_prm.SendMotionCommand(motion_commands::DirectControl());
+  const bool stopped = m_prm.SendMotionCommand(motion_commands::StopMotor());
+  m_lastFailed = !direct || !stopped;
+}
+
+void CMotorTestCtl::StopOnClose() {
+  if (m_link.HasValidRecord()) TakeFromRecord();
+  if (Running() || MotorRpm() != 0) Stop();
 }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/ui_text.h"
+
 class CUnitUsbPrm;
 class CLinkState;
 
@@ -51,6 +53,13 @@ class CMotorTestCtl {
   void Apply(bool recording, std::optional<std::int32_t> speed, std::optional<std::int32_t>* showSpeed);
   void Drive(bool recording, std::optional<std::int32_t> speed, std::optional<std::int32_t>* showSpeed);
   void Stop();
+  // The window closes (by any path): what 停止 sends, when the unit reports the
+  // drive running or the motor turning.
+  void StopOnClose();
+
+  // The last button's command could not be sent.
+  bool LastCommandFailed() const { return m_lastFailed; }
+  static constexpr const char* kMsgNotSent = KARVO_UI_TEXT_NOOP("CMotorTestCtl", "コマンドを送れませんでした。");
 
   bool Lowering() const { return m_current[26 - kFirstByte] & 0x40; }
   bool Running() const { return m_current[26 - kFirstByte] & 0x80; }
@@ -68,4 +77,5 @@ class CMotorTestCtl {
   bool m_ticking = false;
   SCopy m_current{};
   SCopy m_previous{};
+  bool m_lastFailed = false;
 };

@@ -15,6 +15,7 @@
 #include "service/command_button.h"
 #include "service/dialog_units.h"
 #include "service/edit_values.h"
+#include "service/service_message.h"
 #include "widgets/color_text_ctl.h"
 #include "widgets/edit_long.h"
 
@@ -108,6 +109,13 @@ void CMotorTestDlg::OnCommand(int command) {
     default: return;
   }
   if (show) ShowLongEdit(*m_speedEdit, *show);
+  if (m_ctl.LastCommandFailed())
+    ShowServiceMessage(this, QString::fromStdString(UiText("CMotorTestCtl", CMotorTestCtl::kMsgNotSent)));
+}
+
+CMotorTestDlg::~CMotorTestDlg() {
+  // However the window closes, a drive it may have started does not go on.
+  m_ctl.StopOnClose();
 }
 
 void CMotorTestDlg::closeEvent(QCloseEvent* event) {
@@ -117,6 +125,12 @@ void CMotorTestDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CMotorTestDlg::keyPressEvent(QKeyEvent* event) {
+  // Shift+F12 closes the window as its close box does.
+  if (event->key() == Qt::Key_F12 && (event->modifiers() & Qt::ShiftModifier) != 0) {
+    event->accept();
+    if (QWidget* view = m_host.HostWidget()) PostCommand(view, ID_APKEY_F12);
+    return;
+  }
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
     event->accept();
     return;

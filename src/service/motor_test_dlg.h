@@ -24,6 +24,8 @@ class CMotorTestDlg : public QDialog {
   static constexpr int kRefreshMs = 125;
 
   CMotorTestDlg(SServiceLink link, IViewDialogHost& host, QWidget* parent);
+  // Sends the stop when the drive runs (CMotorTestCtl::StopOnClose).
+  ~CMotorTestDlg() override;
 
   // Creates and shows the window for the view's opener; null without a frame.
   static QWidget* Create(QWidget* parent, IViewDialogHost& host);

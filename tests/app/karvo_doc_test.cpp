@@ -128,4 +128,35 @@ TEST_F(KarvoDocTest, UnwritableStoreIsReported) {
   EXPECT_FALSE(doc.WriteSaveFolder("/x/"));
 }
 
+TEST_F(KarvoDocTest, AFolderStoredWithoutItsSeparatorGetsItInMemoryOnly) {
+  Put("Param/SaveFolder", "/media/usb/records");
+  CKarvoDoc doc("/docs/");
+  doc.OnNewDocument();
+  EXPECT_EQ(doc.SaveFolder(), "/media/usb/records/");
+  EXPECT_EQ(Get("Param/SaveFolder").toString(), "/media/usb/records") << "the store is left as it is";
+}
+
+TEST_F(KarvoDocTest, TheLastSetupIsKeptAndATextCp932CannotHoldIsRefused) {
+  CKarvoDoc doc("/docs/");
+  doc.OnNewDocument();
+  EXPECT_EQ(doc.LastSetup(), SLastSetup{}) << "the first start ever: no texts, 40.0 mm";
+  EXPECT_DOUBLE_EQ(doc.LastSetup().holeDiameterMm, 40.0);
+  const SLastSetup kept{"県道12号 法面", "山田", 66.5};
+  ASSERT_TRUE(doc.WriteLastSetup(kept));
+  EXPECT_FALSE(doc.WriteLastSetup({"emoji \U0001F600", "x", 50.0})) << "refused, never altered";
+  EXPECT_EQ(doc.LastSetup(), kept);
+  CKarvoDoc reread("/docs/");
+  reread.OnNewDocument();
+  EXPECT_EQ(reread.LastSetup(), kept);
+  EXPECT_FALSE(Get("LastSetup/HoleNumber").isValid()) << "the hole number is never kept";
+
+  Put("LastSetup/JobName", QString::fromUtf8("\U0001F600"));  // written by hand: not offered
+  Put("LastSetup/HoleDiam", "wide");
+  CKarvoDoc damaged("/docs/");
+  damaged.OnNewDocument();
+  EXPECT_EQ(damaged.LastSetup().jobName, "");
+  EXPECT_EQ(damaged.LastSetup().operatorName, "山田");
+  EXPECT_DOUBLE_EQ(damaged.LastSetup().holeDiameterMm, 40.0);
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 # Include rules of the core, checked over the source tree (cmake -P):
-#  - a core file (device/, picking/, sim/, and the files of record/, platform/, imaging/, imgsetup/ and report/
+#  - a core file (device/, operate/, picking/, sim/, and the files of record/, platform/, imaging/, imgsetup/ and report/
 #    that are not part of karvo_ui) includes no Qt header and no header of the UI;
 #  - device/ and record/ include nothing from app/, imaging/, screen/, service/ or widgets/;
 #  - the files of device/ include each other without a loop (a file pair x.h/x.cpp is one node).
@@ -8,7 +8,7 @@
 # belongs to the UI.
 cmake_minimum_required(VERSION 3.25)
 
-set(core_folders src/device src/record src/platform src/imaging src/imgsetup src/picking sim src/report)
+set(core_folders src/device src/record src/platform src/imaging src/imgsetup src/operate src/picking sim src/report)
 set(ui_folders app screen service widgets)
 # The record viewer reads and tiles record files in the core; only its window is UI.
 list(APPEND core_folders src/viewer)

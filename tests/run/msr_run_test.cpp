@@ -602,4 +602,95 @@ TEST_F(MsrRunTest, SuspendEndsTheRunWithTheWinchStopDeliveredBeforeReturning) {
   EXPECT_TRUE(screen.messages.empty());
 }
 
+TEST_F(MsrRunTest, A720PixelRunDrivesAtTheLevelChosenLastAndA360PixelRunAtItsOwnSpeed) {
+  struct SCase {
+    const char* name;
+    bool pixels720;
+    bool raise;
+    int level;  // rpm of the level chosen last
+    int driven;
+  };
+  const SCase cases[] = {
+      {"720 lowered at level 1", true, false, 80, 80},  {"720 lowered at level 3", true, false, 140, 140},
+      {"720 raised at level 6", true, true, 230, 230},  {"360 lowered", false, false, 230, 460},
+      {"360 raised", false, true, 80, 470},
+  };
+  ConfirmSetup();
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    params.msr = c.pixels720 ? CMsrRun::kFlag720 : 0;
+    run.SetMeasureDriveSpeed(c.level);
+    unit.ClearHistory();
+    StartRun(false, c.raise);
+    Tick(2);
+    const auto motions = Motions();
+    ASSERT_FALSE(motions.empty());
+    EXPECT_EQ(motions.front().sub, 8);
+    EXPECT_EQ(motions.front().direction, c.raise ? 4 : 3);
+    EXPECT_EQ(motions.front().speed, c.driven);
+    run.Stop();
+    ASSERT_TRUE(RunUntilIdle());
+  }
+}
+
+TEST_F(MsrRunTest, ALevelChosenDuringA720PixelRunIsTheSpeedItDrivesOnAt) {
+  ConfirmSetup();
+  run.SetMeasureDriveSpeed(230);
+  StartRun(false, false);
+  RunFor(500);
+  run.SetMeasureDriveSpeed(200);  // F5 from level 6
+  unit.ClearHistory();
+  run.RodPressed(true);   // the other way: stop
+  Tick(2);
+  run.RodPressed(false);  // its own way: on again, at the new level
+  Tick(2);
+  const auto motions = Motions();
+  ASSERT_EQ(motions.size(), 2u);
+  EXPECT_EQ(motions[1].direction, 3);
+  EXPECT_EQ(motions[1].speed, 200);
+}
+
+TEST_F(MsrRunTest, AStopPressWhileTheRunIsStoppingStillSendsAStop) {
+  ConfirmSetup();
+  StartRun(true, false);
+  RunFor(500);
+  run.Stop();
+  Tick(3);
+  ASSERT_EQ(run.RunPhase(), CMsrRun::kStopping);
+  unit.ClearHistory();
+  run.StopWinch();  // Space or the stop button
+  Tick(2);
+  const auto motions = Motions();
+  ASSERT_EQ(motions.size(), 1u);
+  EXPECT_EQ(motions[0].sub, 8);
+  EXPECT_EQ(motions[0].direction, 1);
+}
+
+TEST_F(MsrRunTest, AtTheProgramsEndTheWinchStopGoesOutBeforeTheMeasurementStop) {
+  ConfirmSetup();
+  StartRun(true, false);
+  RunFor(500);
+  unit.ClearHistory();
+  run.StopForExit(false);
+  std::vector<std::uint8_t> order;
+  for (std::size_t i = 0; i < unit.HistoryCount(); ++i) {
+    const CSimCommand& c = unit.History(i);
+    if ((c.code == 0x89 || c.code == 0x88) && c.hasData) order.push_back(c.code);
+  }
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(order.front(), 0x89) << "the winch stop first, as on F8";
+}
+
+TEST_F(MsrRunTest, AfterAnUnpluggedRunItsWarningNeedsNoUnit) {
+  ConfirmSetup();
+  StartRun(true, false);
+  RunFor(1000);
+  port.Unplug();
+  holder.OnInterfaceRemoved();
+  run.ForcedEnd();
+  run.OnUpdateWithoutUnit();
+  ASSERT_FALSE(screen.messages.empty());
+  EXPECT_EQ(screen.messages[0], CMsrRun::kMsgStopUndelivered);
+}
+
 }  // namespace

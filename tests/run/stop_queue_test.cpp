@@ -31,13 +31,13 @@ class StopKindTest : public ::testing::TestWithParam<SStopCase> {};
 TEST_P(StopKindTest, AStopReplacesAFullQueue) {
   const SStopCase& c = GetParam();
   CCtlCmdCue queue;
-  std::uint8_t drive[16];
-  Motion(SMotionCommand::kRunWinch, SMotionCommand::kDirLower, 170).ToWire(drive);
+  const SMotionCommand drive = Motion(SMotionCommand::kRunWinch, SMotionCommand::kDirLower, 170);
   for (int i = 0; i < CCtlCmdCue::kCapacity; ++i) ASSERT_TRUE(queue.EnqueueMotion(drive));
+  const SMotionCommand command = Motion(c.sub, c.direction, c.speed);
   std::uint8_t wire[16];
-  Motion(c.sub, c.direction, c.speed).ToWire(wire);
-  EXPECT_EQ(CCtlCmdCue::IsStop(wire), c.stop);
-  EXPECT_EQ(queue.EnqueueMotion(wire), c.stop);  // a full queue refuses anything else
+  command.ToWire(wire);
+  EXPECT_EQ(command.IsStop(), c.stop);
+  EXPECT_EQ(queue.EnqueueMotion(command), c.stop);  // a full queue refuses anything else
   if (c.stop) {
     ASSERT_EQ(queue.Count(), 1);
     EXPECT_EQ(0, std::memcmp(queue.Front()->data, wire, 16));

@@ -1,8 +1,10 @@
 // The operator's keys and buttons on the real view, and what reaches the simulated unit.
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <filesystem>
 
 #include "view_fixture.h"
+#include "widgets/color_str_ctl.h"
 
 using namespace view_ctl;
 
@@ -154,6 +156,8 @@ TEST_F(ViewCommands, DepthEntryTakes2400RefusesOneMillimetreMoreAndSendsTheDepth
   EXPECT_EQ(messages.size(), 2u);
   EXPECT_FALSE(view->DepthEntryOpen());
   EXPECT_TRUE(view->Control(kDepthDisplay)->isVisible());
+  EXPECT_EQ(Text(kDepthDisplay), "0.000 m ") << "not shown before the unit took it";
+  TickMs(60);  // the outcome arrives
   EXPECT_EQ(Text(kDepthDisplay), "2.400 m ");
   ASSERT_EQ(CountSince(from, 0x81), 1);
   const CSimCommand& sent = *unit.LastCommand(0x81);
@@ -161,6 +165,19 @@ TEST_F(ViewCommands, DepthEntryTakes2400RefusesOneMillimetreMoreAndSendsTheDepth
   EXPECT_EQ(sent.data[4] << 24 | sent.data[5] << 16 | sent.data[6] << 8 | sent.data[7], 2400000);
   TickMs(300);
   EXPECT_EQ(unit.DepthUm(), 2400000);
+}
+
+TEST_F(ViewCommands, ARefusedDepthPresetLeavesTheUnitsDepthShownAndSaysSo) {
+  ASSERT_TRUE(StartInitialised());
+  unit.Faults().refuseReplyRequest = 0x81;
+  unit.Faults().refuseReply.Next(1);
+  Click(kDepthEdit);
+  qobject_cast<QLineEdit*>(view->Control(kDepthEntry))->setText("1.500");
+  Key(Qt::Key_Return);
+  TickMs(300);
+  EXPECT_EQ(Text(kDepthDisplay), "0.000 m ");
+  EXPECT_EQ(messages, std::vector<std::string>{COperatorControl::kMsgDepthNotSet});
+  EXPECT_EQ(unit.DepthUm(), 0);
 }
 
 TEST_F(ViewCommands, TheEntryClosesByEscOrAClickAndOpensByADoubleClickOnTheDepth) {
@@ -404,6 +421,76 @@ TEST_F(ViewCommands, CaptionToggleGivesTheFrameItsCaptionAndTakesItBack) {
   EXPECT_FALSE(frame->CaptionHidden());
   frame->RouteCommand(ID_APM_TOGGLE_CAPTION);
   EXPECT_TRUE(frame->CaptionHidden());
+}
+
+TEST_F(ViewCommands, TheExportsProgressAfterARunDoesNotUndoASpeedChosenMeanwhile) {
+  ASSERT_TRUE(StartInitialised());
+  SMsrRunLook look;
+  look.phase = SMsrRunLook::Phase::Running;
+  look.speed = SMsrRunLook::Speed::Measure;
+  view->ApplyRunLook(look);
+  EXPECT_EQ(view->SelectedSpeedButton(), kMeasure);
+  look.phase = SMsrRunLook::Phase::Idle;
+  look.speed = SMsrRunLook::Speed::Low;
+  look.exportPercent = 10;
+  view->ApplyRunLook(look);
+  EXPECT_EQ(view->SelectedSpeedButton(), kLow) << "the run's end selects 低速";
+  Key(Qt::Key_1);
+  for (int percent : {40, 80}) {
+    look.exportPercent = percent;
+    view->ApplyRunLook(look);
+  }
+  EXPECT_EQ(view->SelectedSpeedButton(), kHigh);
+  const std::size_t from = unit.HistoryCount();
+  Key(Qt::Key_Down);
+  EXPECT_EQ(MotionsSince(from), (std::vector<SMotion>{{8, 3, 1100}}));
+}
+
+TEST_F(ViewCommands, LosingTheUnitResetsTheDisplays) {
+  ASSERT_TRUE(StartInitialised());
+  Key(Qt::Key_Down);
+  TickMs(1500);
+  ASSERT_NE(Text(kDepthDisplay), "0.000 m ");
+  ASSERT_NE(Text(kRodSpeed), "0.00 m/min");
+  port.Unplug();
+  frame->OnDeviceEvent(false);
+  TickMs(300);
+  EXPECT_EQ(Text(kDepthDisplay), "0.000 m ");
+  EXPECT_EQ(Text(kRodSpeed), "0.00 m/min");
+  EXPECT_EQ(Text(kMotorSpeed), "0 rpm");
+  EXPECT_EQ(qobject_cast<CColorStrCtl*>(view->Control(kGroundUnit))->BkColor(), 0x005500u);
+  EXPECT_EQ(view->CopyDepth(), 0);
+}
+
+TEST_F(ViewCommands, AHeldWinchKeySendsOneCommand) {
+  ASSERT_TRUE(StartInitialised());
+  auto send = [this](QEvent::Type type, Qt::Key key, bool repeat) {
+    QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
+    QApplication::sendEvent(view, &event);
+    Deliver();
+  };
+  for (Qt::Key key : {Qt::Key_Down, Qt::Key_F6}) {
+    SCOPED_TRACE(key);
+    const int level = view->Level();
+    const std::size_t from = unit.HistoryCount();
+    send(QEvent::KeyPress, key, false);
+    for (int i = 0; i < 25; ++i) {  // a second of repeats
+      send(QEvent::KeyRelease, key, true);
+      send(QEvent::KeyPress, key, true);
+      Tick(2);
+    }
+    send(QEvent::KeyPress, key, false);  // unmarked, the key still down
+    send(QEvent::KeyRelease, key, false);
+    if (key == Qt::Key_Down) EXPECT_EQ(MotionsSince(from), (std::vector<SMotion>{{8, 3, 550}}));
+    if (key == Qt::Key_F6) EXPECT_EQ(view->Level(), level + 1);
+  }
+  // Released, the key counts again; losing the focus releases it too.
+  const std::size_t from = unit.HistoryCount();
+  send(QEvent::KeyPress, Qt::Key_Space, false);
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QApplication::sendEvent(frame.get(), &deactivate);
+  send(QEvent::KeyPress, Qt::Key_Space, false);
+  EXPECT_EQ(MotionsSince(from), (std::vector<SMotion>{{8, 1, 0}, {8, 1, 0}}));
 }
 
 }  // namespace

@@ -289,4 +289,115 @@ TEST_F(ViewRun, SigtermDuringARecordingRunGivesItsFullStopBeforeTheEnd) {
   EXPECT_EQ(snapshots, 2) << "the final snapshot was taken";
 }
 
+TEST_F(ViewRun, TheLevelChosenBeforeARunIsTheSpeedA720PixelRunLowersAt) {
+  ASSERT_TRUE(StartInitialised());
+  ConfirmSetup();
+  const struct {
+    Qt::Key key;
+    int presses;
+    int rpm;
+  } cases[] = {{Qt::Key_F5, 3, 80}, {Qt::Key_F6, 2, 140}, {Qt::Key_F6, 3, 230}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rpm);
+    for (int i = 0; i < c.presses; ++i) Key(c.key);
+    Key(Qt::Key_F3);  // a viewing run: no file, no export
+    ASSERT_TRUE(view->Run().IsArmed());
+    const std::size_t from = unit.HistoryCount();
+    Key(Qt::Key_Down);
+    Tick(4);
+    ASSERT_TRUE(view->Run().IsRunning());
+    const auto motions = MotionsSince(from);
+    ASSERT_FALSE(motions.empty());
+    EXPECT_EQ(motions.front(), (SMotion{8, 3, c.rpm}));
+    Key(Qt::Key_F3);
+    TickMs(1100);
+    ASSERT_FALSE(view->Run().IsBusy());
+  }
+  // Slower during the run: the level's speed goes out and the run drives on at it.
+  Key(Qt::Key_F3);
+  Key(Qt::Key_Down);
+  TickMs(300);
+  std::size_t from = unit.HistoryCount();
+  Key(Qt::Key_F5);
+  TickMs(100);  // a stop empties the run's queue: the speed goes out first
+  Key(Qt::Key_Up);  // the other way: stop
+  TickMs(100);
+  Key(Qt::Key_Down);
+  Tick(2);
+  EXPECT_EQ(MotionsSince(from), (std::vector<SMotion>{{5, 0, 200}, {8, 1, 0}, {8, 3, 200}}));
+  Key(Qt::Key_F3);
+  TickMs(1100);
+}
+
+TEST_F(ViewRun, F8BeforeTheFirstSetupOpensTheSetupWithEveryStepAroundIt) {
+  ASSERT_TRUE(StartInitialised());
+  bool seen = false, lentDuring = false;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      seen = true;
+      lentDuring = view->LiveImageLent();
+      QApplication::setActiveWindow(modal);
+      QTest::keyClick(modal, Qt::Key_F8);
+    }
+  });
+  Key(Qt::Key_F8);
+  ASSERT_TRUE(seen) << "the setup dialog opened";
+  EXPECT_TRUE(lentDuring) << "the live picture was lent to the setup";
+  EXPECT_EQ(control->Run().SetupCount(), 1);
+  EXPECT_FALSE(view->Run().IsArmed()) << "F8 before the first setup only opens the setup";
+  EXPECT_FALSE(view->LiveImageLent());
+  EXPECT_EQ(frame->CaptureUnit().NotifyWindow(), CQtCommandPoster::TargetOf(view)) << "frames come to the view again";
+  EXPECT_TRUE(frame->CaptureUnit().IsLive());
+}
+
+TEST_F(ViewRun, ASuspendMidRunNamesTheFinalSnapshotAtTheProbesDepth) {
+  ASSERT_TRUE(StartInitialised());
+  ConfirmSetup();
+  Key(Qt::Key_F8);
+  Key(Qt::Key_Down);
+  TravelUm(100000);
+  ASSERT_TRUE(view->Run().RecordFileOpen());
+  frame->OnSuspend();
+  EXPECT_FALSE(view->Run().IsBusy());
+  WaitForExport();
+  view->Snapshot().Flush();
+  std::vector<std::string> snapshots;
+  for (const std::string& name : SavedFiles())
+    if (name.starts_with("000_") && name.ends_with(".jpg")) snapshots.push_back(name);
+  ASSERT_EQ(snapshots.size(), 2u);
+  EXPECT_EQ(snapshots[0], "000_0.000.jpg") << "the start";
+  // About 0.1 m down; the copies cleared first would give "000_0.000-1.jpg".
+  EXPECT_GT(std::stod(snapshots[1].substr(4)), 0.05) << snapshots[1] << ": the final one at the probe's depth";
+}
+
+TEST_F(ViewRun, UnpluggedMidRunTheStopWarningShowsWithoutTheUnit) {
+  ASSERT_TRUE(StartInitialised());
+  ConfirmSetup();
+  Key(Qt::Key_F8);
+  Key(Qt::Key_Down);
+  TickMs(800);
+  ASSERT_TRUE(view->Run().IsRunning());
+  port.Unplug();
+  frame->OnDeviceEvent(false);
+  TickMs(300);
+  EXPECT_NE(std::find(messages.begin(), messages.end(), std::string(CMsrRun::kMsgStopUndelivered)), messages.end());
+  WaitForExport();
+}
+
+TEST_F(ViewRun, TheSetupOffersTheLastConfirmedTextsAndF8StillOpensItFirst) {
+  ASSERT_TRUE(StartInitialised());
+  ConfirmSetup();  // the defaults: no texts, 40.0 mm
+  EXPECT_DOUBLE_EQ(document.LastSetup().holeDiameterMm, 40.0);
+  ASSERT_TRUE(document.WriteLastSetup({"法面調査", "佐藤", 56.0}));
+  // The next program start.
+  CKarvoView* next = new CKarvoView(&document);
+  CMsrRunControl& nextRun = AttachMeasurementRun(*next, *frame, document, folder.Folder() + "data/");
+  EXPECT_EQ(nextRun.Run().NextHeader().m_jobName.Utf8(), "法面調査");
+  EXPECT_EQ(nextRun.Run().NextHeader().m_operatorName.Utf8(), "佐藤");
+  EXPECT_DOUBLE_EQ(nextRun.Run().NextHeader().m_holeDiameterMm, 56.0);
+  EXPECT_TRUE(nextRun.Run().NextHeader().m_holeNumber.IsEmpty());
+  EXPECT_EQ(nextRun.Run().SetupCount(), 0) << "F8 still opens the setup first";
+  delete next;
+}
+
 }  // namespace

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "device/status_record.h"
-#include "service/service_commands.h"
+#include "device/motion_commands.h"
 #include "service_fixture.h"
 
 namespace {
@@ -28,7 +28,7 @@ class EncSetupCtlTest : public ServiceFixture {
     return ctl.MeasureState() == EMeasure::Idle;
   }
   void DriveWinch(std::uint8_t direction, std::uint16_t rpm) {
-    ASSERT_TRUE(prm.SendMotionCommand(service_commands::RunWinch(direction, rpm)));
+    ASSERT_TRUE(prm.SendMotionCommand(motion_commands::RunWinch(direction, rpm)));
     Tick(8);
   }
   void RefuseAck(std::uint8_t code) {
@@ -294,7 +294,7 @@ TEST_F(EncSetupCtlTest, RaiseWhileRaisingStopsLowerWhileRaisingDoesNothing) {
 TEST_F(EncSetupCtlTest, DepthResetUsesTheCounterResetWithCalibrationElseTheDepthBlock) {
   ctl.Open();
   DriveWinch(SMotionCommand::kDirLower, 1100);
-  prm.SendMotionCommand(service_commands::StopWinch());
+  prm.SendMotionCommand(motion_commands::StopWinch());
   Update();
   ASSERT_NE(unit.DepthUm(), 0);
   unit.ClearHistory();
@@ -309,7 +309,7 @@ TEST_F(EncSetupCtlTest, DepthResetUsesTheCounterResetWithCalibrationElseTheDepth
   ASSERT_FALSE(plain.CalibrationAvailable());
   unit.Faults().refuseAck.Clear();
   DriveWinch(SMotionCommand::kDirLower, 1100);
-  prm.SendMotionCommand(service_commands::StopWinch());
+  prm.SendMotionCommand(motion_commands::StopWinch());
   Tick(8);
   plain.OnStatusUpdate();
   const std::int32_t counter = unit.EncoderCounter();
@@ -386,7 +386,7 @@ TEST_F(EncSetupCtlTest, CloseRefreshesTheStateItself) {
   ctl.Open();
   ASSERT_EQ(ctl.State().motionState, 1);
   // The winch stops elsewhere; no status update reached the dialog.
-  prm.SendMotionCommand(service_commands::StopWinch());
+  prm.SendMotionCommand(motion_commands::StopWinch());
   Tick(8);
   unit.ClearHistory();
   EXPECT_TRUE(ctl.RequestClose());

@@ -4,11 +4,12 @@
 #include <QComboBox>
 #include <QCheckBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QRadioButton>
 
 #include "device/unit_usb_cap.h"
 #include "dialog_fixture.h"
-#include "service/service_commands.h"
+#include "device/motion_commands.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class EncSetupDlgTest : public DialogFixture {
     }
   }
   void DriveWinch(std::uint8_t direction, std::uint16_t rpm) {
-    ASSERT_TRUE(prm.SendMotionCommand(service_commands::RunWinch(direction, rpm)));
+    ASSERT_TRUE(prm.SendMotionCommand(motion_commands::RunWinch(direction, rpm)));
     Tick(8);
   }
   std::vector<std::pair<int, int>> Motion() const {
@@ -218,6 +219,34 @@ TEST_F(EncSetupDlgTest, UnpluggedUnitDoesNotKeepTheDialogOpen) {
   Tick(70);
   Click(dialog, D::kClose);
   EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(EncSetupDlgTest, AHeldWinchKeySendsOneCommand) {
+  CEncSetupDlg dialog(Link(), host);
+  ShowActive(dialog);
+  QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &dialog;
+  unit.ClearHistory();
+  auto send = [focus](QEvent::Type type, Qt::Key key, bool repeat) {
+    QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
+    QApplication::sendEvent(focus, &event);
+  };
+  send(QEvent::KeyPress, Qt::Key_Down, false);
+  Tick(8);
+  for (int i = 0; i < 12; ++i) {  // a second of the window system's repeats
+    send(QEvent::KeyRelease, Qt::Key_Down, true);
+    send(QEvent::KeyPress, Qt::Key_Down, true);
+    Update();
+  }
+  send(QEvent::KeyPress, Qt::Key_Down, false);  // unmarked, the key still down
+  Tick(8);
+  const V held = Motion();
+  ASSERT_EQ(held.size(), 1u) << "one lowering, no run/stop toggling";
+  EXPECT_EQ(held.front().first, 3);
+  EXPECT_TRUE(unit.MotorDriven());
+  unit.ClearHistory();
+  send(QEvent::KeyRelease, Qt::Key_Down, false);
+  send(QEvent::KeyPress, Qt::Key_Down, false);  // a new press: the running direction stops
+  EXPECT_EQ(Motion(), (V{{1, 0}}));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "service/service_commands.h"
+#include "device/motion_commands.h"
 #include "service_fixture.h"
 
 namespace {

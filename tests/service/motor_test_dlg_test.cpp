@@ -1,6 +1,7 @@
 // The motor test window on the simulated unit.
 #include "service/motor_test_dlg.h"
 
+#include <QKeyEvent>
 #include <QTimer>
 
 #include "dialog_fixture.h"
@@ -106,6 +107,57 @@ TEST_F(MotorTestDlgTest, OpensFromTheViewsCopyWhenTheRecordIsInvalid) {
   EXPECT_EQ(Text(dialog, D::kDriveState), "作動");
   EXPECT_EQ(Text(dialog, D::kDirection), "引上");
   EXPECT_EQ(Text(dialog, D::kSpeedEdit), "500");
+}
+
+TEST_F(MotorTestDlgTest, ClosingTheWindowStopsADriveItLeftRunning) {
+  struct SCase {
+    const char* name;
+    bool drive;
+    V sent;
+  };
+  for (const SCase& c : {SCase{"driving at 300 rpm", true, V{{5, 0}}}, SCase{"at rest", false, V{}}}) {
+    SCOPED_TRACE(c.name);
+    auto* dialog = new CMotorTestDlg(Link(), host, nullptr);
+    if (c.drive) {
+      Type(*dialog, D::kSpeedEdit, QStringLiteral("300"));
+      Click(*dialog, D::kDrive);
+      Tick(8);
+      ASSERT_NE(unit.MotorRpm(), 0);
+    }
+    unit.ClearHistory();  // what the test drove is not asked about
+    delete dialog;  // the view's close: Shift+F12, the close box, the program's end
+    EXPECT_EQ(Motion(), c.sent);
+    Tick(8);
+    EXPECT_EQ(unit.MotorRpm(), 0);
+  }
+}
+
+TEST_F(MotorTestDlgTest, ShiftF12InTheWindowAsksTheViewToCloseIt) {
+  CMotorTestDlg dialog(Link(), host, nullptr);
+  ShowActive(dialog);
+  QTest::keyClick(&dialog, Qt::Key_F12, Qt::ShiftModifier);
+  QCoreApplication::sendPostedEvents(&host.view);
+  EXPECT_EQ(host.view.commands, std::vector<std::uint32_t>{ID_APKEY_F12});
+}
+
+TEST_F(MotorTestDlgTest, AHeldSpaceOnAButtonSendsItsCommandsOnce) {
+  CMotorTestDlg dialog(Link(), host, nullptr);
+  ShowActive(dialog);
+  auto* drive = Child<QPushButton>(dialog, D::kDrive);
+  Type(dialog, D::kSpeedEdit, QStringLiteral("200"));
+  drive->setFocus();
+  unit.ClearHistory();
+  auto send = [drive](QEvent::Type type, bool repeat) {
+    QKeyEvent key(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), repeat);
+    QApplication::sendEvent(drive, &key);
+  };
+  send(QEvent::KeyPress, false);
+  for (int i = 0; i < 10; ++i) {
+    send(QEvent::KeyRelease, true);
+    send(QEvent::KeyPress, true);
+  }
+  send(QEvent::KeyRelease, false);
+  EXPECT_EQ(Motion(), (V{{2, 0}, {5, 200}}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "service/service_commands.h"
+#include "device/motion_commands.h"
 
-namespace service_commands {
+namespace motion_commands {
 
 SMotionCommand RunWinch(std::uint8_t direction, std::uint16_t speed) {
   SMotionCommand c;
@@ -32,4 +32,4 @@ SMotionCommand SetMotorSpeed(std::uint16_t rpm) {
   return c;
 }
 
-}  // namespace service_commands
+}  // namespace motion_commands

@@ -1,11 +1,12 @@
 #pragma once
-// The motion command blocks (request 0x89) the service dialogs send, built in
-// one place so that the dialogs and their tests agree byte for byte.
+// The motion command blocks (request 0x89) that the view, the frame, the run
+// and the service dialogs send, built in one place so that all of them and
+// their tests agree byte for byte.
 #include <cstdint>
 
 #include "device/command_blocks.h"
 
-namespace service_commands {
+namespace motion_commands {
 
 // Sub-command 8: run the winch (direction 3 lower, 4 raise) at `speed`, or stop
 // (direction 1, speed 0).
@@ -17,5 +18,7 @@ SMotionCommand StopWinch();
 SMotionCommand SelectDirection(bool lowering);
 SMotionCommand DirectControl();
 SMotionCommand SetMotorSpeed(std::uint16_t rpm);
+// The motor's stop: speed 0 (sub-command 5).
+inline SMotionCommand StopMotor() { return SetMotorSpeed(0); }
 
-}  // namespace service_commands
+}  // namespace motion_commands

@@ -77,7 +77,7 @@ void BM_StepMode3Run(benchmark::State& state) {
   lower.subCommand = SMotionCommand::kRunWinch;
   lower.direction = SMotionCommand::kDirLower;
   lower.speed = 550;
-  link.prm.SendMotionCommand(lower);
+  if (!link.prm.SendMotionCommand(lower)) state.SkipWithError("the lowering was not sent");
   link.ctx.link.runLayout = true;
   SMsrCtlBlock block;
   block.runWord = 1;

@@ -39,11 +39,11 @@ class CNoText final : public IAxisTextRenderer {
 // The screen side a run feeds: the developed-image ring gets every line.
 class CDriftScreen final : public IMsrRunScreen {
  public:
-  CDriftScreen() { drift.Create(720, 400, 0); }
+  CDriftScreen() { made = drift.Create(720, 400, 0); }
   void ShowRunLook(const SMsrRunLook&) override {}
   void SetSpeedRange(int, int) override {}
   void SelectBackground() override {}
-  void LayoutDevelopedImage(int width, int) override { drift.Create(width, 400, 0); }
+  void LayoutDevelopedImage(int width, int) override { made = drift.Create(width, 400, 0); }
   int StartDevelopedImage(const SMsrRunStrip&) override { return 400; }
   void AppendDevelopedLine(const std::uint8_t* pixels, int) override { drift.AddLine(pixels); }
   void FollowDepth(int) override {}
@@ -56,6 +56,7 @@ class CDriftScreen final : public IMsrRunScreen {
   void ShowMessage(const std::string&) override {}
   void Redraw() override {}
   CDIBThrDriftImage drift;
+  bool made = false;  // the strip picture exists
 };
 
 double ThreadCpuSeconds() {
@@ -95,7 +96,7 @@ struct SRig {
     drive.subCommand = SMotionCommand::kRunWinch;
     drive.direction = SMotionCommand::kDirLower;
     drive.speed = 170;
-    link.prm.SendMotionCommand(drive);
+    (void)link.prm.SendMotionCommand(drive);  // queued in the run; the figures do not depend on it
   }
 
   CSimLinkRig sim{0};

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
+#include <cstdio>
 #include <QTimerEvent>
 #include <algorithm>
 #include <chrono>
@@ -94,7 +95,7 @@ bool StartRecordingRun(CKarvoApp& app) {
   CVorlHeader header;
   header.m_holeDiameterMm = 66.0;
   control->Run().ConfirmSetup(header);
-  control->Run().SendParameters();
+  if (!control->Run().SendParameters()) std::fputs("the measurement parameters were not sent\n", stderr);
   view->OnCommand(static_cast<CommandId>(view_ctl::kRecordRun));
   view->OnCommand(static_cast<CommandId>(view_ctl::kLower));
   // The start itself (posted by the rod key), timed on its own.

@@ -323,6 +323,10 @@
         <source>記録表示(F4)</source>
         <translation>Record viewer (F4)</translation>
     </message>
+    <message>
+        <source>展開画像を表示できません（メモリ不足）。記録は続きます。</source>
+        <translation>The developed image cannot be shown (out of memory). Recording goes on.</translation>
+    </message>
 </context>
 <context>
     <name>CMotorTestCtl</name>
@@ -442,6 +446,10 @@ Please check the encoder setup.</translation>
     <message>
         <source>作業名・作業者・孔径を設定に保存できませんでした。</source>
         <translation>The job name, operator and hole diameter could not be stored in the settings.</translation>
+    </message>
+    <message>
+        <source>計測パラメータを装置に送れませんでした。計測開始時にもう一度送ります。</source>
+        <translation>The measurement parameters could not be sent to the unit. They are sent again when the run starts.</translation>
     </message>
 </context>
 <context>

@@ -45,7 +45,7 @@ class CKarvoDoc {
   void LoadSettings();
   // Copies the record in and writes the five "ApOpt" values; the record
   // folder and "DispWid" are left alone. False when the store cannot be written.
-  bool SaveSettings(const SApOpt& values);
+  [[nodiscard]] bool SaveSettings(const SApOpt& values);
 
   const SApOpt& ApOpt() const { return m_apOpt; }
   // "ApOpt/PickShow": planar features drawn on the run's strip as they are found (off unless set).
@@ -60,16 +60,16 @@ class CKarvoDoc {
   // lacks it; the store itself is rewritten only by WriteSaveFolder).
   const std::string& SaveFolder() const { return m_saveFolder; }
   // Keeps the folder and writes "Param/SaveFolder"; false when the store cannot be written.
-  bool WriteSaveFolder(const std::string& folder);
+  [[nodiscard]] bool WriteSaveFolder(const std::string& folder);
 
   const SLastSetup& LastSetup() const { return m_lastSetup; }
   // Writes the group "LastSetup". False, with nothing written, when a text is
   // not one CP932 can hold or the store cannot be written.
-  bool WriteLastSetup(const SLastSetup& setup);
+  [[nodiscard]] bool WriteLastSetup(const SLastSetup& setup);
 
   // "ApOpt/DispWid", read and written by the main frame's display check.
   std::int32_t ReadDispWid() const;
-  bool WriteDispWid(std::int32_t logicalWidth);
+  [[nodiscard]] bool WriteDispWid(std::int32_t logicalWidth);
 
   // Where the settings live: QSettings("OstrelApps", "Karvo").
   static std::unique_ptr<QSettings> OpenSettings();

@@ -140,7 +140,8 @@ void CMainFrame::RunDisplayCheck() {
     ShowMessage(EMessage::Ok, text);
   } else if (m_display.verdict == DisplayVerdict::RecommendChange) {
     const bool yes = ShowMessage(EMessage::YesNo, text);
-    if (m_document != nullptr) m_document->WriteDispWid(DispWidAfterAnswer(yes, m_display.logical));
+    // Not stored: the question comes again at the next start, nothing else changes.
+    if (m_document != nullptr) (void)m_document->WriteDispWid(DispWidAfterAnswer(yes, m_display.logical));
   }
 }
 
@@ -283,7 +284,8 @@ void CMainFrame::TakeUnitIntoService() {
     m_prm.SendMotionCommand(stop);
   }
   m_prm.measurementParams = view->MeasurementParams();
-  m_prm.SendMeasurementParams();
+  // Sent again, and checked, at every setup and every run's start.
+  (void)m_prm.SendMeasurementParams();
   if (!view->HoldsLiveImage()) {
     m_cap.SetNotifyWindow(ViewTarget());
     if (!m_cap.IsLive()) m_cap.SetLiveGeometryDefaults();
@@ -318,7 +320,8 @@ void CMainFrame::OnSuspend() {
   const SMotionCommand stop = motion_commands::StopMotor();
   // The delay lock is held until this returns: the stop must reach the unit
   // before the machine sleeps, also from the middle of a run.
-  m_prm.SendStopAndWait(stop, kSuspendStopLimitMs);
+  // Undelivered, the run's forced end below sends its winch stop again and reports it.
+  (void)m_prm.SendStopAndWait(stop, kSuspendStopLimitMs);
   view->OnUnitGone();
 }
 

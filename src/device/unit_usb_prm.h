@@ -47,17 +47,17 @@ class CUnitUsbPrm final : public CUnitUsbCtl {
   // Polling mode executes at once; Run mode queues motion commands (no reply).
   // A command given while the scheduler is busy (from inside a unit
   // operation) is refused at once and never sent later.
-  bool SendMotionCommand(const SMotionCommand& command, std::uint16_t* reply = nullptr);
-  bool SendDepthBlock(const SDepthBlock& block, std::uint16_t* reply = nullptr);
-  bool ReadEncoderState(std::uint16_t* ack, SEncoderState* state);
-  bool ReadEncoderPrecision(std::uint16_t* ack, SEncoderPrecision* precision);
+  [[nodiscard]] bool SendMotionCommand(const SMotionCommand& command, std::uint16_t* reply = nullptr);
+  [[nodiscard]] bool SendDepthBlock(const SDepthBlock& block, std::uint16_t* reply = nullptr);
+  [[nodiscard]] bool ReadEncoderState(std::uint16_t* ack, SEncoderState* state);
+  [[nodiscard]] bool ReadEncoderPrecision(std::uint16_t* ack, SEncoderPrecision* precision);
   // Request 0x82 with the measurement parameter copy below.
-  bool SendMeasurementParams(std::uint16_t* reply = nullptr);
-  bool SendCircleParams(const SmplCirParam& circle, std::uint16_t* reply = nullptr);
-  bool SendSignalSettings(const SSignalParam& signal, std::uint16_t* reply = nullptr);
-  bool StoreEncoderPrecision(const SEncoderPrecision& precision, std::uint16_t* reply = nullptr);
-  bool ResetEncoderCounter(std::uint16_t* reply = nullptr);
-  bool SendDistanceMeasurement(const SDistanceBlock& block, std::uint16_t* reply = nullptr);
+  [[nodiscard]] bool SendMeasurementParams(std::uint16_t* reply = nullptr);
+  [[nodiscard]] bool SendCircleParams(const SmplCirParam& circle, std::uint16_t* reply = nullptr);
+  [[nodiscard]] bool SendSignalSettings(const SSignalParam& signal, std::uint16_t* reply = nullptr);
+  [[nodiscard]] bool StoreEncoderPrecision(const SEncoderPrecision& precision, std::uint16_t* reply = nullptr);
+  [[nodiscard]] bool ResetEncoderCounter(std::uint16_t* reply = nullptr);
+  [[nodiscard]] bool SendDistanceMeasurement(const SDistanceBlock& block, std::uint16_t* reply = nullptr);
 
   // What became of the last stop (winch or motor) sent with SendMotionCommand.
   // In Run mode a stop goes to the front of the queue; the queue is emptied
@@ -72,7 +72,7 @@ class CUnitUsbPrm final : public CUnitUsbCtl {
   // Sends a stop and, in Run mode, runs scheduler steps (waiting a tick between
   // them) until it reached the unit or `limitMs` passed. For the suspend, which
   // must not let the machine sleep with the winch running. True when delivered.
-  bool SendStopAndWait(const SMotionCommand& stop, std::uint64_t limitMs);
+  [[nodiscard]] bool SendStopAndWait(const SMotionCommand& stop, std::uint64_t limitMs);
 
   bool IsRequestPending() const { return m_kind != kKindNone; }
   bool InitialisationComplete() const { return m_initComplete; }

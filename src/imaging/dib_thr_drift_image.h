@@ -18,7 +18,7 @@ class CDIBThrDriftImage {
   CDIBThrDriftImage& operator=(const CDIBThrDriftImage&) = delete;
 
   // direction 0: rows run downward (deeper runs); 1: mirrored (shallower runs).
-  bool Create(int width, int height, int direction);
+  [[nodiscard]] bool Create(int width, int height, int direction);
   void Reset(int direction);
   // row: width * 3 bytes, blue-green-red.
   void AddLine(const uint8_t* row);

@@ -29,7 +29,7 @@ void CVwProjImg::Init(QWidget* /*view*/) {
   m_leftMargin = setup.leftMargin;
 }
 
-void CVwProjImg::Layout(const QRect& area, int width, int depthPerRow) {
+bool CVwProjImg::Layout(const QRect& area, int width, int depthPerRow) {
   m_width = width;
   m_depthPerRow = depthPerRow;
   if (area.size() != m_area.size() || m_surface.isNull()) {
@@ -48,7 +48,7 @@ void CVwProjImg::Layout(const QRect& area, int width, int depthPerRow) {
 
   m_bottomDepth = m_topDepth + depthPerRow * stripHeight;
   UpdateAxis();
-  m_drift.Create(width, stripHeight, 0);
+  return m_drift.Create(width, stripHeight, 0);
 }
 
 int CVwProjImg::StartRun() {

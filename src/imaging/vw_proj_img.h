@@ -38,7 +38,8 @@ class CVwProjImg {
   void Init(QWidget* view);
   void SetIdleAxis(bool on) { m_idleAxis = on; }
   // area: in view coordinates. width: pixels per line; depthPerRow: micrometres.
-  void Layout(const QRect& area, int width, int depthPerRow);
+  // False when the strip's picture could not be made (nothing is drawn in it then).
+  [[nodiscard]] bool Layout(const QRect& area, int width, int depthPerRow);
   void SetRunQuantities(const SRunQuantities& run) { m_run = run; }
   const SRunQuantities& RunQuantities() const { return m_run; }
   // Empties the strip and sets the depth window for the run's start; returns the strip span.

@@ -116,11 +116,12 @@ void CMsrRun::DeriveParameters() {
   m_recordSize = 4 + m_width * 3;
 }
 
-void CMsrRun::SendParams() {
+bool CMsrRun::SendParams() {
   m_block.msr = m_flags;
   m_block.recordStep = static_cast<std::uint16_t>(LineStepFor(m_flags));
   m_dev.prm.measurementParams = m_block;
-  m_dev.prm.SendMeasurementParams();
+  std::uint16_t reply = 0;
+  return m_dev.prm.SendMeasurementParams(&reply) && reply == 0;
 }
 
 // ---- arming ----
@@ -183,7 +184,7 @@ bool CMsrRun::RodPressed(bool raise) {
       m_flags &= static_cast<std::uint16_t>(~kFlagRaise);
     }
     m_pendingDrive = raise ? SMotionCommand::kDirRaise : SMotionCommand::kDirLower;
-    SendParams();
+    (void)SendParams();  // sent again and checked at the start that follows
     DeriveParameters();
     m_measureSpeed = m_width == 360 ? (raise ? 470 : 460) : m_levelSpeed;
     if (m_screen != nullptr) {
@@ -226,7 +227,8 @@ void CMsrRun::SendDrive(std::uint8_t direction, int speed) {
 }
 
 void CMsrRun::SendWinchStop() {
-  m_dev.prm.SendMotionCommand(motion_commands::StopWinch());  // in a run: first in the queue, tracked by the unit
+  // In a run first in the queue; its delivery is tracked (StopDelivery) and the finish sends it again.
+  (void)m_dev.prm.SendMotionCommand(motion_commands::StopWinch());
   m_motion = SMotionCommand::kDirStop;
 }
 
@@ -299,7 +301,9 @@ void CMsrRun::OnRunMeasure() {
     Cancel();
     return;
   }
-  SendParams();
+  // A start given from inside a scheduler step cannot send them; the stream's
+  // start fails then and is reported.
+  (void)SendParams();
   DeriveParameters();
 
   const std::uint8_t* status = m_dev.link.StatusBuffer();

@@ -96,7 +96,8 @@ class CMsrRun {
   // What the setup dialog offers first (the last confirmed texts); not a setup.
   void OfferHeader(const CVorlHeader& header) { m_header = header; }
   // The view's parameter block with the run's flags to the unit (request 0x82).
-  void SendParameters() { SendParams(); }
+  // False when the unit did not take them (not sent, or refused).
+  [[nodiscard]] bool SendParameters() { return SendParams(); }
   int SetupCount() const { return m_setupCount; }
 
   // Commands. 1026 (recording) / 1033 (viewing): arm, cancel or stop.
@@ -169,7 +170,7 @@ class CMsrRun {
   bool StartConditionsMet();
   bool EncoderRefused();
   void DeriveParameters();
-  void SendParams();
+  bool SendParams();
   void ApplyLook(SMsrRunLook::Phase phase);
   void FillHeader();
   void SaveStatusFields();

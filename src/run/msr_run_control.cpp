@@ -96,7 +96,8 @@ bool CMsrRunControl::MeasurementSetup(QWidget* parent) {
   if (last != m_doc.LastSetup() && !m_doc.WriteLastSetup(last))
     dialogs.ShowInfo(UiText("CMsrRunControl", "作業名・作業者・孔径を設定に保存できませんでした。"));
   m_run.SetSaveFolder(setup.Folder());
-  m_run.SendParameters();
+  if (!m_run.SendParameters())
+    dialogs.ShowInfo(UiText("CMsrRunControl", "計測パラメータを装置に送れませんでした。計測開始時にもう一度送ります。"));
   return true;
 }
 

@@ -65,6 +65,10 @@ QString Fixed(const char* format, double value) {
 
 QString DepthText(std::int32_t micrometres) { return CStaDepth::DepthText(micrometres); }
 
+QString DevelopedImageFailedText() {
+  return QString::fromStdString(UiText("CKarvoView", "展開画像を表示できません（メモリ不足）。記録は続きます。"));
+}
+
 SWinchState WinchStateOf(const status_record::SStatus& status) {
   SWinchState winch;
   winch.depth = status.depth;
@@ -424,7 +428,7 @@ void CKarvoView::ArrangeControls() {
   m_live.Circle().SetThickness(m_splLnThick, true);
   m_live.SetCircleVisible(true);
   m_proj.Init(this);
-  m_proj.Layout(DevelopedArea(m_h), 720, 250);
+  if (!m_proj.Layout(DevelopedArea(m_h), 720, 250)) ShowNotice(DevelopedImageFailedText());
   ComputeLevelSpeeds();
 
   if (QWidget* encoder = Control(kEncoderSetup)) encoder->setVisible(m_maintenanceMode != 0);
@@ -534,7 +538,8 @@ void CKarvoView::SetSpeedBarRange(int maxSpeedUmPerS, int warnLevelPercent) {
 }
 
 void CKarvoView::LayoutDevelopedImage(int width, int lineStepUm) {
-  m_proj.Layout(DevelopedArea(m_h), width, lineStepUm);
+  // The run records on without the strip; the operator is told it stays empty.
+  if (!m_proj.Layout(DevelopedArea(m_h), width, lineStepUm)) ShowNotice(DevelopedImageFailedText());
   PaintDevelopedImage();
 }
 
@@ -1180,7 +1185,9 @@ void CKarvoView::OnSaveFolderCheck() {
       m_run->AfterSaveFolderCheck();
       break;
     case CDataFolder::StartupOutcome::Action::Store:
-      m_document->WriteSaveFolder(outcome.folder);
+      if (!m_document->WriteSaveFolder(outcome.folder))
+        ShowMessage(QString::fromStdString(
+            UiText("CMsrRunControl", "「記録ファイル保存先」を設定に保存できませんでした。")));
       m_run->AfterSaveFolderCheck();
       break;
     case CDataFolder::StartupOutcome::Action::Exit:

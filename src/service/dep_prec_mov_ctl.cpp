@@ -20,7 +20,7 @@ bool CDepPrecMovCtl::Move(std::optional<std::int32_t> distance) {
   m_block.distance = m_raiseSelected ? -*distance : *distance;
   if (m_link.unitReady && m_block.distance != 0) {
     m_block.subCommand = SMotionCommand::kMoveByDistance;
-    m_prm.SendMotionCommand(m_block);
+    (void)m_prm.SendMotionCommand(m_block);  // the view's depth shows whether the rod moved
   }
   return true;
 }
@@ -28,5 +28,5 @@ bool CDepPrecMovCtl::Move(std::optional<std::int32_t> distance) {
 void CDepPrecMovCtl::Stop() {
   if (!m_link.unitReady) return;
   m_block.subCommand = SMotionCommand::kStop;
-  m_prm.SendMotionCommand(m_block);
+  (void)m_prm.SendMotionCommand(m_block);
 }

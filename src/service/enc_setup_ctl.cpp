@@ -126,10 +126,11 @@ void CEncSetupCtl::Run(std::uint8_t direction, std::uint8_t stopWhileMotion) {
   if (!UnitReady() || m_measure != EMeasure::Idle) return;
   if (m_state.motorRpm != 0) {
     // A second press of the running direction stops; the other does nothing.
-    if (m_state.motionState == stopWhileMotion) m_prm.SendMotionCommand(motion_commands::StopWinch());
+    // Whether it went out shows in the readouts at the next status update.
+    if (m_state.motionState == stopWhileMotion) (void)m_prm.SendMotionCommand(motion_commands::StopWinch());
     return;
   }
-  m_prm.SendMotionCommand(
+  (void)m_prm.SendMotionCommand(
       motion_commands::RunWinch(direction, static_cast<std::uint16_t>(m_speeds[m_speedIndex])));
 }
 
@@ -137,20 +138,20 @@ void CEncSetupCtl::Raise() { Run(SMotionCommand::kDirRaise, 1); }
 void CEncSetupCtl::Lower() { Run(SMotionCommand::kDirLower, 2); }
 
 void CEncSetupCtl::Stop() {
-  if (UnitReady()) m_prm.SendMotionCommand(motion_commands::StopWinch());
+  if (UnitReady()) (void)m_prm.SendMotionCommand(motion_commands::StopWinch());
   m_measure = EMeasure::Idle;
 }
 
 void CEncSetupCtl::ResetDepth() {
   if (!m_readyAtOpen || m_state.motionState != 0) return;
   if (m_calibration) {
-    m_prm.ResetEncoderCounter();
+    (void)m_prm.ResetEncoderCounter();  // the counter readout shows whether it took
     return;
   }
   SDepthBlock block = m_prm.depthBlock;
   block.flags = 1;
   block.depth = 0;
-  m_prm.SendDepthBlock(block);
+  (void)m_prm.SendDepthBlock(block);  // the depth readout shows whether it took
 }
 
 void CEncSetupCtl::SetRunDirection(int comboIndex) {
@@ -213,7 +214,7 @@ CEncSetupCtl::EMessage CEncSetupCtl::Store(std::optional<double> precision) {
     return EMessage::None;
   SEncoderPrecision block = m_precisionBlock;
   block.precision = *stored;
-  m_prm.StoreEncoderPrecision(block);
+  (void)m_prm.StoreEncoderPrecision(block);
   // Read back at the next status update, whether or not it went out.
   m_reReadPending = true;
   return EMessage::None;

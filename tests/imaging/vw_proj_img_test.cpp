@@ -26,7 +26,7 @@ class VwProjImgTest : public ::testing::Test {
  protected:
   void SetUp() override {
     view.Init(nullptr);
-    view.Layout(QRect(40, 100, 900, 500), 720, 250);
+    EXPECT_TRUE(view.Layout(QRect(40, 100, 900, 500), 720, 250));
   }
   // A prepared line of one colour.
   void AddLine(uint32_t rgb) {
@@ -66,7 +66,7 @@ TEST_F(VwProjImgTest, AreaOf500RowsGivesA480RowStripInTheMiddle) {
   EXPECT_EQ(view.DriftImage().Width(), 720);
   EXPECT_EQ(view.AxisBand(), QRect(view.LeftMargin() - 10 - view.Axis().LabelWidth(), 10,
                                    view.Axis().LabelWidth() + 8, 480));
-  view.Layout(QRect(0, 0, 900, 517), 360, 500);
+  EXPECT_TRUE(view.Layout(QRect(0, 0, 900, 517), 360, 500));
   EXPECT_EQ(view.StripRect().height(), 500);  // (517 - 16) / 20 * 20
   EXPECT_EQ(view.DriftImage().Width(), 360);
 }

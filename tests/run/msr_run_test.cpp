@@ -363,7 +363,7 @@ TEST_F(MsrRunTest, ACommandQueuedInOneRunNeverMovesTheWinchInTheNext) {
   drive.subCommand = SMotionCommand::kRunWinch;
   drive.direction = SMotionCommand::kDirLower;
   drive.speed = 170;
-  for (int i = 0; i < 8; ++i) prm.SendMotionCommand(drive);
+  for (int i = 0; i < 8; ++i) (void)prm.SendMotionCommand(drive);  // the queue takes what fits
   clock.Advance(1000);
   run.OnViewUpdate();
   ASSERT_EQ(run.RunPhase(), CMsrRun::kIdle);

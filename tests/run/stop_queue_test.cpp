@@ -60,7 +60,7 @@ class StopDeliveryTest : public LinkFixture {
 
 TEST_F(StopDeliveryTest, TheStopIsTheNextCommandOnTheWireAndIsTracked) {
   EnterRun();
-  for (int i = 0; i < 5; ++i) prm.SendMotionCommand(Motion(8, 3, 170));
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(prm.SendMotionCommand(Motion(8, 3, 170)));
   ASSERT_TRUE(prm.SendMotionCommand(Motion(8, 1, 0)));
   EXPECT_EQ(prm.StopDelivery(), CUnitUsbPrm::EStopDelivery::Queued);
   unit.ClearHistory();
@@ -84,14 +84,14 @@ TEST_F(StopDeliveryTest, AStopThatFailedOnTheWireIsNotCountedAsDelivered) {
 
 TEST_F(StopDeliveryTest, LeavingOrEnteringTheRunModeEmptiesTheQueue) {
   EnterRun();
-  for (int i = 0; i < 3; ++i) prm.SendMotionCommand(Motion(8, 3, 170));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(prm.SendMotionCommand(Motion(8, 3, 170)));
   ASSERT_EQ(scheduler.RequestMode(ELinkMode::Polling), 1);
   EXPECT_EQ(prm.Queue().Count(), 0);
 }
 
 TEST_F(StopDeliveryTest, TheSuspendMotorStopIsWaitedForInTheRunMode) {
   EnterRun();
-  for (int i = 0; i < 8; ++i) prm.SendMotionCommand(Motion(8, 3, 170));
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(prm.SendMotionCommand(Motion(8, 3, 170)));
   unit.ClearHistory();
   const std::uint64_t before = clock.NowMs();
   EXPECT_TRUE(prm.SendStopAndWait(Motion(5, 0, 0), 200));

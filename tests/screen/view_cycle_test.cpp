@@ -190,7 +190,7 @@ TEST_F(ViewCycle, IdleScreenShowsTheTitleBandTheCheckedSpeedAndTheLiveSquare) {
 }
 
 TEST_F(ViewCycle, AtStartUpAMissingRecordFolderIsReportedAndThePickedOneStored) {
-  document.WriteSaveFolder(folder.Folder() + "missing/");
+  ASSERT_TRUE(document.WriteSaveFolder(folder.Folder() + "missing/"));
   std::filesystem::create_directories(folder.Path() / "picked");
   folderDialogs.pick = folder.Folder() + "picked/";
   StartUp();
@@ -202,7 +202,7 @@ TEST_F(ViewCycle, AtStartUpAMissingRecordFolderIsReportedAndThePickedOneStored) 
 }
 
 TEST_F(ViewCycle, AtStartUpNoRecordFolderAtAllEndsTheProgram) {
-  document.WriteSaveFolder(folder.Folder() + "missing/");
+  ASSERT_TRUE(document.WriteSaveFolder(folder.Folder() + "missing/"));
   StartUp();  // the picker is cancelled, the question answered no, no documents folder to fall back on
   EXPECT_EQ(exitWatch.exits, 1);
 }

@@ -81,7 +81,7 @@ class ViewFixture : public ::testing::Test {
  protected:
   ViewFixture() {
     document.OnNewDocument();
-    document.WriteSaveFolder(folder.Folder());
+    EXPECT_TRUE(document.WriteSaveFolder(folder.Folder()));
     CMainFrame::SPlatform platform;
     platform.port = &port;
     platform.clock = &clock;

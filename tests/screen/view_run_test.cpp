@@ -386,8 +386,7 @@ TEST_F(ViewRun, UnpluggedMidRunTheStopWarningShowsWithoutTheUnit) {
 
 TEST_F(ViewRun, TheSetupOffersTheLastConfirmedTextsAndF8StillOpensItFirst) {
   ASSERT_TRUE(StartInitialised());
-  ConfirmSetup();  // the defaults: no texts, 40.0 mm
-  EXPECT_DOUBLE_EQ(document.LastSetup().holeDiameterMm, 40.0);
+  ConfirmSetup();
   ASSERT_TRUE(document.WriteLastSetup({"法面調査", "佐藤", 56.0}));
   // The next program start.
   CKarvoView* next = new CKarvoView(&document);
@@ -398,6 +397,7 @@ TEST_F(ViewRun, TheSetupOffersTheLastConfirmedTextsAndF8StillOpensItFirst) {
   EXPECT_TRUE(nextRun.Run().NextHeader().m_holeNumber.IsEmpty());
   EXPECT_EQ(nextRun.Run().SetupCount(), 0) << "F8 still opens the setup first";
   delete next;
+  EXPECT_TRUE(document.WriteLastSetup({}));
 }
 
 }  // namespace

@@ -294,7 +294,7 @@ TEST_F(EncSetupCtlTest, RaiseWhileRaisingStopsLowerWhileRaisingDoesNothing) {
 TEST_F(EncSetupCtlTest, DepthResetUsesTheCounterResetWithCalibrationElseTheDepthBlock) {
   ctl.Open();
   DriveWinch(SMotionCommand::kDirLower, 1100);
-  prm.SendMotionCommand(motion_commands::StopWinch());
+  ASSERT_TRUE(prm.SendMotionCommand(motion_commands::StopWinch()));
   Update();
   ASSERT_NE(unit.DepthUm(), 0);
   unit.ClearHistory();
@@ -309,7 +309,7 @@ TEST_F(EncSetupCtlTest, DepthResetUsesTheCounterResetWithCalibrationElseTheDepth
   ASSERT_FALSE(plain.CalibrationAvailable());
   unit.Faults().refuseAck.Clear();
   DriveWinch(SMotionCommand::kDirLower, 1100);
-  prm.SendMotionCommand(motion_commands::StopWinch());
+  ASSERT_TRUE(prm.SendMotionCommand(motion_commands::StopWinch()));
   Tick(8);
   plain.OnStatusUpdate();
   const std::int32_t counter = unit.EncoderCounter();
@@ -386,7 +386,7 @@ TEST_F(EncSetupCtlTest, CloseRefreshesTheStateItself) {
   ctl.Open();
   ASSERT_EQ(ctl.State().motionState, 1);
   // The winch stops elsewhere; no status update reached the dialog.
-  prm.SendMotionCommand(motion_commands::StopWinch());
+  ASSERT_TRUE(prm.SendMotionCommand(motion_commands::StopWinch()));
   Tick(8);
   unit.ClearHistory();
   EXPECT_TRUE(ctl.RequestClose());

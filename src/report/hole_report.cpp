@@ -110,7 +110,7 @@ EReportResult CHoleReport::Write(const SReportInput& input, IReportCanvas& canva
     f.notices.push_back(text);
   }
   FindSnapshots(input.recordPath);
-  f.fills = ReadDepthFileFills(DepthFilePath(input.recordPath));
+  f.fills = ReadReportDepthFills(DepthFilePath(input.recordPath));
 
   const std::string draft = work.Path() + "/draft.pdf";
   char title[160];
@@ -187,7 +187,7 @@ EReportResult CHoleReport::WriteTiles(CVorlFile& file, const std::string& folder
 }
 
 void CHoleReport::FindSnapshots(const std::string& recordPath) {
-  for (const SRunSnapshot& shot : FindRunSnapshots(recordPath)) {
+  for (const SReportRunSnapshot& shot : FindReportSnapshots(recordPath)) {
     SReportSnapshot entry{shot.path, shot.name, shot.depthUm, {}};
     std::string why;
     if (!ReadJpegFrameInfo(shot.path, &entry.info, &why)) {

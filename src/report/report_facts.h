@@ -34,7 +34,7 @@ struct SReportFacts {
   int stepUm = 0;
   int lines = 0;            // image lines (whole millimetres of the run)
   std::int32_t startUm = 0, endUm = 0, upperUm = 0, lowerUm = 0;
-  SDepthFileFills fills;
+  SReportDepthFills fills;
   std::optional<int> picks;  // empty: the run was not picked
   std::vector<std::string> notices;  // what is wrong with the record file, for page 1
   CReportPlan plan;

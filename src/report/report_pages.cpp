@@ -114,7 +114,7 @@ void CReportPages::Summary() {
   m_canvas.Text({x, y, w, 16}, UiText("CReportPages", "概要"), {11.0, true});
   y += 22;
   const std::string unknown = UiText("CReportPages", "記録なし");
-  const SDepthFileFills& fills = m_facts.fills;
+  const SReportDepthFills& fills = m_facts.fills;
   char step[32];
   std::snprintf(step, sizeof step, "%.2f mm", m_facts.stepUm / 1000.0);
   const std::int64_t length = std::int64_t{m_facts.lines} * m_facts.stepUm;

@@ -2,8 +2,10 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 CPicksTable::CPicksTable(QWidget* parent) : QWidget(parent) {
@@ -60,6 +62,11 @@ void CPicksTable::SetPicks(const std::vector<SPlanePick>& picks, bool fromDepthF
       m_table->setItem(row, column, item);
     }
   }
+  // Every column in view when the screen allows: the table takes the room it needs from the image.
+  m_table->resizeColumnsToContents();
+  int width = 2 * m_table->frameWidth() + m_table->verticalScrollBar()->sizeHint().width();
+  for (int column = 0; column < m_table->columnCount(); ++column) width += m_table->columnWidth(column);
+  setMinimumWidth(std::min(width, kMaxWidth));
 }
 
 QString CPicksTable::StateText() const { return m_state->text(); }

@@ -13,6 +13,8 @@ class QTableWidget;
 class CPicksTable : public QWidget {
   Q_OBJECT
  public:
+  static constexpr int kMaxWidth = 480;
+
   explicit CPicksTable(QWidget* parent = nullptr);
 
   // While the record file is being picked.

@@ -45,7 +45,7 @@ CRecordPage::CRecordPage(const QString& path, QWidget* parent) : QWidget(parent)
   side->addWidget(panel, 0);
   m_picksTable = new CPicksTable(this);
   m_picksTable->setMinimumWidth(260);
-  m_picksTable->setMaximumWidth(340);
+  m_picksTable->setMaximumWidth(CPicksTable::kMaxWidth);
   side->addWidget(m_picksTable, 1);
   row->addLayout(side, 0);
   m_view = new CRecordView(m_lines, this);

@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const SDepthFileFills fills = ParseDepthFileFills(text);
+  const SReportDepthFills fills = ParseReportDepthFills(text);
   if ((fills.filledLines || fills.lostRecords) && !fills.depthFileRead) std::abort();
   if (fills.filledLines && *fills.filledLines < 0) std::abort();
 
@@ -25,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::int32_t um = 0;
-  (void)SnapshotDepthOf(text.substr(0, 64), "012", &um);
+  (void)ReportSnapshotDepthOf(text.substr(0, 64), "012", &um);
   return 0;
 }

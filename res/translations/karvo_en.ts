@@ -249,6 +249,14 @@
 <context>
     <name>CHoleReport</name>
     <message>
+        <source>深度ファイルのピックを読めません。</source>
+        <translation>The picks of the depth file cannot be read.</translation>
+    </message>
+    <message>
+        <source>ピックできません: %1</source>
+        <translation>The run cannot be picked: %1</translation>
+    </message>
+    <message>
         <source>記録ファイルの末尾に不完全なレコードがあります (%1 バイト)。除いて作成しました。</source>
         <translation>The record file ends in a partial record (%1 bytes); the report leaves it out.</translation>
     </message>
@@ -536,6 +544,50 @@ Please check the encoder setup.</translation>
 </context>
 <context>
     <name>CReportPages</name>
+    <message>
+        <source>傾斜</source>
+        <translation>Dip</translation>
+    </message>
+    <message>
+        <source>ピック (面構造)</source>
+        <translation>Picks (planar features)</translation>
+    </message>
+    <message>
+        <source>極の下半球等積投影 (%1 件)  ■ 割れ目  □ 層境界</source>
+        <translation>Poles, lower hemisphere, equal area (%1)  ■ fracture  □ boundary</translation>
+    </message>
+    <message>
+        <source>深度 (m)</source>
+        <translation>Depth (m)</translation>
+    </message>
+    <message>
+        <source>傾斜 (°)</source>
+        <translation>Dip (°)</translation>
+    </message>
+    <message>
+        <source>傾斜方向 (°)</source>
+        <translation>Dip direction (°)</translation>
+    </message>
+    <message>
+        <source>高さ (mm)</source>
+        <translation>Height (mm)</translation>
+    </message>
+    <message>
+        <source>信頼度</source>
+        <translation>Confidence</translation>
+    </message>
+    <message>
+        <source>種類</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>割れ目</source>
+        <translation>fracture</translation>
+    </message>
+    <message>
+        <source>層境界</source>
+        <translation>boundary</translation>
+    </message>
     <message>
         <source>孔壁展開画像レポート</source>
         <translation>Hole wall image report</translation>
@@ -859,6 +911,10 @@ run “sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger”, t
 <context>
     <name>CRecordPage</name>
     <message>
+        <source>記録ファイルを読めません。</source>
+        <translation>The record file cannot be read.</translation>
+    </message>
+    <message>
         <source>このファイルは表示できません: %1</source>
         <translation>This file cannot be shown: %1</translation>
     </message>
@@ -1084,6 +1140,57 @@ run “sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger”, t
     <message>
         <source>深度を設定できませんでした。</source>
         <translation>The depth was not set.</translation>
+    </message>
+</context>
+<context>
+    <name>CPicksTable</name>
+    <message>
+        <source>深度 (m)</source>
+        <translation>Depth (m)</translation>
+    </message>
+    <message>
+        <source>傾斜 (°)</source>
+        <translation>Dip (°)</translation>
+    </message>
+    <message>
+        <source>傾斜方向 (°)</source>
+        <translation>Dip direction (°)</translation>
+    </message>
+    <message>
+        <source>高さ (mm)</source>
+        <translation>Height (mm)</translation>
+    </message>
+    <message>
+        <source>信頼度</source>
+        <translation>Confidence</translation>
+    </message>
+    <message>
+        <source>種類</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>面構造を検出しています…</source>
+        <translation>Picking planar features…</translation>
+    </message>
+    <message>
+        <source>面構造を検出できません: %1</source>
+        <translation>Planar features cannot be picked: %1</translation>
+    </message>
+    <message>
+        <source>面構造 %1 件 (深度ファイル)</source>
+        <translation>%1 planar features (depth file)</translation>
+    </message>
+    <message>
+        <source>面構造 %1 件 (検出)</source>
+        <translation>%1 planar features (picked)</translation>
+    </message>
+    <message>
+        <source>割れ目</source>
+        <translation>fracture</translation>
+    </message>
+    <message>
+        <source>層境界</source>
+        <translation>boundary</translation>
     </message>
 </context>
 </TS>

@@ -20,7 +20,8 @@ SPickerSetup PickerSetupFor(const CVorlFile& file) {
   return setup;
 }
 
-bool PickRecordFile(CVorlFile& file, std::vector<SPlanePick>& picks, std::string& reason) {
+bool PickRecordFile(CVorlFile& file, std::vector<SPlanePick>& picks, std::string& reason,
+                    const std::atomic<bool>* stop) {
   picks.clear();
   if (file.BytesPerPixel() != 3) {
     reason = "picking needs 3 bytes per pixel, the header says " + std::to_string(file.BytesPerPixel());
@@ -42,6 +43,10 @@ bool PickRecordFile(CVorlFile& file, std::vector<SPlanePick>& picks, std::string
   std::vector<std::uint8_t> band(static_cast<std::size_t>(kBand) * file.RecordSize());
   std::vector<SPlanePick> found;
   for (int first = 0; first < total; first += kBand) {
+    if (stop != nullptr && stop->load()) {
+      reason = "stopped";
+      return false;
+    }
     const int count = std::min(kBand, total - first);
     if (file.ReadStoredRecords(first, count, band.data()) != count) {
       char text[96];

@@ -65,8 +65,8 @@ std::size_t Closing(const std::string& text, std::size_t open) {
 
 }  // namespace
 
-SDepthFileFills ParseDepthFileFills(const std::string& json) {
-  SDepthFileFills fills;
+SReportDepthFills ParseReportDepthFills(const std::string& json) {
+  SReportDepthFills fills;
   if (!IntegerAt(json, ValueOf(json, "depth_file_version"))) return fills;
   fills.depthFileRead = true;
   fills.lostRecords = IntegerAt(json, ValueOf(json, "lost_records"));
@@ -92,7 +92,7 @@ SDepthFileFills ParseDepthFileFills(const std::string& json) {
   return fills;
 }
 
-SDepthFileFills ReadDepthFileFills(const std::string& depthFilePath) {
+SReportDepthFills ReadReportDepthFills(const std::string& depthFilePath) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(depthFilePath, ec);
   if (ec || size > (16u << 20)) return {};  // none, or far larger than any depth file
@@ -100,5 +100,5 @@ SDepthFileFills ReadDepthFileFills(const std::string& depthFilePath) {
   if (!in) return {};
   std::string text;
   text.assign(std::istreambuf_iterator<char>(in), {});
-  return ParseDepthFileFills(text);
+  return ParseReportDepthFills(text);
 }

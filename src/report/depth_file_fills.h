@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
-struct SDepthFileFills {
+struct SReportDepthFills {
   bool depthFileRead = false;       // the file was there and is a depth file
   std::optional<long long> filledLines;
   std::optional<int> filledRanges;
   std::optional<long long> lostRecords;
 };
 
-SDepthFileFills ReadDepthFileFills(const std::string& depthFilePath);
+SReportDepthFills ReadReportDepthFills(const std::string& depthFilePath);
 // The same from the file's text (for tests and callers holding it).
-SDepthFileFills ParseDepthFileFills(const std::string& json);
+SReportDepthFills ParseReportDepthFills(const std::string& json);

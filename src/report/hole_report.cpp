@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 
 #include "imaging/dib_bmp_file_jpeg.h"
 #include "imaging/pending_file.h"
+#include "picking/depth_file_picks.h"
+#include "picking/record_picks.h"
 #include "platform/ui_text.h"
 #include "record/vorl_file.h"
 #include "report/pdf_image_merge.h"
@@ -84,7 +87,7 @@ EReportResult CHoleReport::Write(const SReportInput& input, IReportCanvas& canva
   f.endUm = file.EndUm();
   f.upperUm = file.UpperUm();
   f.lowerUm = file.LowerUm();
-  if (input.picks) f.picks = static_cast<int>(input.picks->size());
+  GatherPicks(input, file);
   if (file.BytesPerPixel() != 3 || f.pixelsPerLine <= 0 || f.pixelsPerLine > 65500)
     return Fail(EReportResult::kOpenFailed, "the record file's pixel layout cannot describe a picture");
   if (!f.plan.Make(f.upperUm, f.lines, f.stepUm, input.metresPerPage))
@@ -110,7 +113,7 @@ EReportResult CHoleReport::Write(const SReportInput& input, IReportCanvas& canva
     f.notices.push_back(text);
   }
   FindSnapshots(input.recordPath);
-  f.fills = ReadDepthFileFills(DepthFilePath(input.recordPath));
+  f.fills = ReadReportDepthFills(DepthFilePath(input.recordPath));
 
   const std::string draft = work.Path() + "/draft.pdf";
   char title[160];
@@ -187,7 +190,7 @@ EReportResult CHoleReport::WriteTiles(CVorlFile& file, const std::string& folder
 }
 
 void CHoleReport::FindSnapshots(const std::string& recordPath) {
-  for (const SRunSnapshot& shot : FindRunSnapshots(recordPath)) {
+  for (const SReportRunSnapshot& shot : FindReportSnapshots(recordPath)) {
     SReportSnapshot entry{shot.path, shot.name, shot.depthUm, {}};
     std::string why;
     if (!ReadJpegFrameInfo(shot.path, &entry.info, &why)) {
@@ -196,4 +199,30 @@ void CHoleReport::FindSnapshots(const std::string& recordPath) {
     }
     m_facts.snapshots.push_back(std::move(entry));
   }
+}
+
+void CHoleReport::GatherPicks(const SReportInput& input, CVorlFile& file) {
+  SReportFacts& f = m_facts;
+  if (input.picks) {
+    f.pickList = *input.picks;
+  } else {
+    std::vector<SPlanePick> found;
+    const EDepthFilePicks listed = ReadDepthFilePicks(input.recordPath, found);
+    if (listed == EDepthFilePicks::kDamaged)
+      f.notices.push_back(UiText("CHoleReport", "深度ファイルのピックを読めません。"));
+    if (listed != EDepthFilePicks::kListed) {
+      if (!input.pickRecord) return;
+      std::string why;
+      if (!PickRecordFile(file, found, why)) {
+        f.notices.push_back(WithArg(UiText("CHoleReport", "ピックできません: %1"), why));
+        return;
+      }
+    }
+    for (const SPlanePick& p : found)
+      f.pickList.push_back({static_cast<std::int32_t>(std::llround(p.depthUm)), p.dipDeg, p.dipDirectionDeg, p.heightMm,
+                            p.confidence, p.kind == EPlaneKind::Fracture});
+  }
+  std::stable_sort(f.pickList.begin(), f.pickList.end(),
+                   [](const SReportPick& a, const SReportPick& b) { return a.depthUm < b.depthUm; });
+  f.picks = static_cast<int>(f.pickList.size());
 }

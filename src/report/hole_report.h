@@ -46,6 +46,8 @@ class CHoleReport {
   EReportResult WriteTiles(CVorlFile& file, const std::string& folder, const SReportInput& input);
   void CheckTags(const std::uint8_t* records, int recordSize, int firstRecord, int count, int step001mm);
   void FindSnapshots(const std::string& recordPath);
+  // The picks the report shows: the caller's, the depth file's, or the record file picked.
+  void GatherPicks(const SReportInput& input, CVorlFile& file);
 
   std::string m_pdfPath;
   std::string m_error;

@@ -9,6 +9,7 @@
 #include "record/vorl_header.h"
 #include "report/depth_file_fills.h"
 #include "report/jpeg_frame_info.h"
+#include "report/report_input.h"
 #include "report/report_plan.h"
 
 struct SReportSnapshot {
@@ -34,8 +35,9 @@ struct SReportFacts {
   int stepUm = 0;
   int lines = 0;            // image lines (whole millimetres of the run)
   std::int32_t startUm = 0, endUm = 0, upperUm = 0, lowerUm = 0;
-  SDepthFileFills fills;
+  SReportDepthFills fills;
   std::optional<int> picks;  // empty: the run was not picked
+  std::vector<SReportPick> pickList;  // by depth
   std::vector<std::string> notices;  // what is wrong with the record file, for page 1
   CReportPlan plan;
   std::vector<SReportTile> tiles;          // in column order, top first

@@ -11,6 +11,10 @@ namespace {
 
 constexpr unsigned kGrey = 0x606060;
 constexpr unsigned kLight = 0xB0B0B0;
+constexpr unsigned kFractureColour = 0xC00000;
+constexpr unsigned kBoundaryColour = 0x0060C0;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kRad = kPi / 180.0;
 
 std::string Metres(std::int64_t um, int decimals = 3) {
   char text[48];
@@ -70,6 +74,7 @@ void CReportPages::Draw() {
     }
     Column(column, static_cast<int>(i));
   }
+  if (!m_facts.pickList.empty()) PicksPages(plan.Pages() + 1);
 }
 
 void CReportPages::TitleBlock(int page, std::int64_t topUm, std::int64_t bottomUm) {
@@ -77,7 +82,7 @@ void CReportPages::TitleBlock(int page, std::int64_t topUm, std::int64_t bottomU
   const double x = kMargin, y = kMargin, w = IReportCanvas::kPageWidth - 2 * kMargin;
   m_canvas.Text({x, y, w * 0.7, 18}, UiText("CReportPages", "孔壁展開画像レポート"), {12.0, true});
   char pageText[96];
-  std::snprintf(pageText, sizeof pageText, "%s %d / %d", UiText("CReportPages", "ページ").c_str(), page, m_facts.plan.Pages());
+  std::snprintf(pageText, sizeof pageText, "%s %d / %d", UiText("CReportPages", "ページ").c_str(), page, Pages());
   m_canvas.Text({x + w * 0.7, y, w * 0.3, 18}, pageText, {9.0, false, ECanvasAlign::kRight});
 
   char date[64];
@@ -114,7 +119,7 @@ void CReportPages::Summary() {
   m_canvas.Text({x, y, w, 16}, UiText("CReportPages", "概要"), {11.0, true});
   y += 22;
   const std::string unknown = UiText("CReportPages", "記録なし");
-  const SDepthFileFills& fills = m_facts.fills;
+  const SReportDepthFills& fills = m_facts.fills;
   char step[32];
   std::snprintf(step, sizeof step, "%.2f mm", m_facts.stepUm / 1000.0);
   const std::int64_t length = std::int64_t{m_facts.lines} * m_facts.stepUm;
@@ -202,6 +207,7 @@ void CReportPages::Column(const SReportColumn& column, int index) {
   m_canvas.Frame(image, 0.6);
   DepthAxis(column, image);
   AzimuthScale(image);
+  if (!m_facts.pickList.empty()) Tadpoles(column, index, image);
   Snapshots(column, index, image);
 }
 
@@ -246,8 +252,10 @@ void CReportPages::AzimuthScale(const SCanvasRect& image) {
 
 void CReportPages::Snapshots(const SReportColumn& column, int index, const SCanvasRect& image) {
   const std::int64_t colUm = m_facts.plan.ColumnUm();
-  const double lane = image.x + image.w + kLaneGap;
-  const double box = kSnapshotSize, bottom = image.y + image.h;
+  // The tadpole column takes its room from the snapshots.
+  const bool tadpoles = !m_facts.pickList.empty();
+  const double lane = image.x + image.w + kLaneGap + (tadpoles ? kTadpoleWidth + 2 : 0);
+  const double box = tadpoles ? kSnapshotSize - 16 : kSnapshotSize, bottom = image.y + image.h;
   double next = image.y;
   for (const SReportSnapshot& shot : m_facts.snapshots) {
     if (m_facts.plan.ColumnOf(shot.depthUm) != index) continue;
@@ -268,4 +276,132 @@ void CReportPages::Snapshots(const SReportColumn& column, int index, const SCanv
 void CReportPages::Place(const SCanvasRect& box, const std::string& path, const SJpegFrameInfo& info) {
   m_canvas.Place(box, static_cast<int>(m_placed.size()));
   m_placed.push_back({path, info});
+}
+
+void CReportPages::Tadpoles(const SReportColumn& column, int index, const SCanvasRect& image) {
+  // Dip from 0 at the left to 90 degrees at the right; the tail points the dip direction (up = 0,
+  // clockwise), as on a map.
+  const double x0 = image.x + image.w + kLaneGap / 2, w = kTadpoleWidth;
+  const std::int64_t colUm = m_facts.plan.ColumnUm();
+  m_canvas.Line(x0, image.y, x0, image.y + image.h, 0.3, kLight);
+  m_canvas.Line(x0 + w, image.y, x0 + w, image.y + image.h, 0.3, kLight);
+  m_canvas.Text({x0 - 4, image.y - kAzimuthBand + 1, 10, 9}, "0", {6.0, false, ECanvasAlign::kCentre, kGrey});
+  m_canvas.Text({x0 + w - 8, image.y - kAzimuthBand + 1, 16, 9}, "90", {6.0, false, ECanvasAlign::kCentre, kGrey});
+  m_canvas.Text({x0, image.y - 9, w, 8}, UiText("CReportPages", "傾斜"), {5.5, false, ECanvasAlign::kCentre, kGrey});
+  for (const SReportPick& pick : m_facts.pickList) {
+    if (m_facts.plan.ColumnOf(pick.depthUm) != index) continue;
+    if (pick.depthUm < column.topUm || pick.depthUm > column.bottomUm) continue;
+    const double y = DepthY(pick.depthUm, column.topUm, colUm);
+    const double x = x0 + 2 + std::clamp(pick.dipDeg, 0.0, 90.0) / 90.0 * (w - 4);
+    const unsigned rgb = pick.fracture ? kFractureColour : kBoundaryColour;
+    const double a = pick.dipDirectionDeg * kRad;
+    m_canvas.Line(x, y, x + 7 * std::sin(a), y - 7 * std::cos(a), 0.6, rgb);
+    if (pick.fracture)
+      m_canvas.Fill({x - 1.8, y - 1.8, 3.6, 3.6}, rgb);
+    else
+      m_canvas.Frame({x - 1.8, y - 1.8, 3.6, 3.6}, 0.6, rgb);
+  }
+}
+
+double CReportPages::PicksTop(int index) {
+  const double top = kMargin + kTitleHeight + 16 + 22;  // below the heading
+  return index == 0 ? top + 2 * kStereonetRadius + 52 : top;
+}
+
+int CReportPages::PickRowsOnPage(int index) {
+  const double bottom = IReportCanvas::kPageHeight - kMargin;
+  return static_cast<int>((bottom - PicksTop(index) - kPickRowHeight - 4) / kPickRowHeight);
+}
+
+int CReportPages::PickPages(std::size_t picks) {
+  if (picks == 0) return 0;
+  int pages = 1;
+  long long left = static_cast<long long>(picks) - PickRowsOnPage(0);
+  for (; left > 0; left -= PickRowsOnPage(pages)) ++pages;
+  return pages;
+}
+
+void CReportPages::PolePoint(double dipDeg, double dipDirectionDeg, double cx, double cy, double* x, double* y) {
+  // The pole lies opposite the dip direction, plunging 90 - dip: equal-area radius R sqrt2 sin(dip / 2).
+  const double r = kStereonetRadius * std::sqrt(2.0) * std::sin(std::clamp(dipDeg, 0.0, 90.0) * kRad / 2);
+  const double trend = (dipDirectionDeg + 180.0) * kRad;
+  *x = cx + r * std::sin(trend);
+  *y = cy - r * std::cos(trend);
+}
+
+void CReportPages::Stereonet(double cx, double cy) {
+  const double r = kStereonetRadius;
+  constexpr int kSegments = 120;
+  for (int i = 0; i < kSegments; ++i) {
+    const double a = i * 2 * kPi / kSegments, b = (i + 1) * 2 * kPi / kSegments;
+    m_canvas.Line(cx + r * std::sin(a), cy - r * std::cos(a), cx + r * std::sin(b), cy - r * std::cos(b), 0.8);
+  }
+  m_canvas.Line(cx - 4, cy, cx + 4, cy, 0.4, kGrey);
+  m_canvas.Line(cx, cy - 4, cx, cy + 4, 0.4, kGrey);
+  for (int a = 0; a < 360; a += 10) {
+    const double s = std::sin(a * kRad), c = std::cos(a * kRad), len = a % 90 == 0 ? 7 : 3;
+    m_canvas.Line(cx + r * s, cy - r * c, cx + (r + len) * s, cy - (r + len) * c, 0.5);
+    if (a % 90 == 0)
+      m_canvas.Text({cx + (r + 16) * s - 14, cy - (r + 16) * c - 5, 28, 10}, Number(a) + "\u00B0",
+                    {7.5, false, ECanvasAlign::kCentre});
+  }
+  for (const SReportPick& pick : m_facts.pickList) {
+    double x = 0, y = 0;
+    PolePoint(pick.dipDeg, pick.dipDirectionDeg, cx, cy, &x, &y);
+    const unsigned rgb = pick.fracture ? kFractureColour : kBoundaryColour;
+    if (pick.fracture)
+      m_canvas.Fill({x - 2.2, y - 2.2, 4.4, 4.4}, rgb);
+    else
+      m_canvas.Frame({x - 2.2, y - 2.2, 4.4, 4.4}, 0.8, rgb);
+  }
+}
+
+void CReportPages::PicksPages(int firstPage) {
+  const std::vector<SReportPick>& picks = m_facts.pickList;
+  const double x = kMargin, w = IReportCanvas::kPageWidth - 2 * kMargin;
+  const double columns[] = {0, 80, 140, 220, 290, 350, 430};  // left edges of the table's columns
+  const double widths[] = {70, 50, 70, 60, 50, 70, 50};
+  std::size_t next = 0;
+  for (int index = 0; next < picks.size() || index == 0; ++index) {
+    m_canvas.NewPage();
+    TitleBlock(firstPage + index, m_facts.upperUm, m_facts.lowerUm);
+    double y = kMargin + kTitleHeight + 16;
+    m_canvas.Text({x, y, w, 16}, UiText("CReportPages", "ピック (面構造)"), {11.0, true});
+    if (index == 0) {
+      const double cy = y + 22 + 20 + kStereonetRadius;
+      Stereonet(x + w / 2, cy);
+      m_canvas.Text({x, cy + kStereonetRadius + 28, w, 12},
+                    WithArg(UiText("CReportPages", "極の下半球等積投影 (%1 件)  ■ 割れ目  □ 層境界"),
+                            Number(static_cast<long long>(picks.size()))),
+                    {8.0, false, ECanvasAlign::kCentre, kGrey});
+    }
+    y = PicksTop(index);
+    const std::string heads[] = {UiText("CReportPages", "深度 (m)"),  UiText("CReportPages", "傾斜 (°)"),
+                                 UiText("CReportPages", "傾斜方向 (°)"), UiText("CReportPages", "高さ (mm)"),
+                                 UiText("CReportPages", "信頼度"),     UiText("CReportPages", "種類"),
+                                 UiText("CReportPages", "ページ")};
+    for (int c = 0; c < 7; ++c)
+      m_canvas.Text({x + columns[c], y, widths[c], kPickRowHeight}, heads[c],
+                    {8.0, false, c < 5 ? ECanvasAlign::kRight : ECanvasAlign::kLeft, kGrey});
+    y += kPickRowHeight + 2;
+    m_canvas.Line(x, y - 1, x + w, y - 1, 0.4, kLight);
+    for (int row = 0; row < PickRowsOnPage(index) && next < picks.size(); ++row, ++next) {
+      const SReportPick& p = picks[next];
+      char cells[5][32];
+      std::snprintf(cells[0], sizeof cells[0], "%.3f", p.depthUm / 1e6);
+      std::snprintf(cells[1], sizeof cells[1], "%.1f", p.dipDeg);
+      std::snprintf(cells[2], sizeof cells[2], "%.1f", p.dipDirectionDeg);
+      std::snprintf(cells[3], sizeof cells[3], "%.1f", p.heightMm);
+      std::snprintf(cells[4], sizeof cells[4], "%.2f", p.confidence);
+      for (int c = 0; c < 5; ++c)
+        m_canvas.Text({x + columns[c], y, widths[c], kPickRowHeight}, cells[c], {8.5, false, ECanvasAlign::kRight});
+      m_canvas.Text({x + columns[5], y, widths[5], kPickRowHeight},
+                    p.fracture ? UiText("CReportPages", "割れ目") : UiText("CReportPages", "層境界"),
+                    {8.5, false, ECanvasAlign::kLeft, p.fracture ? kFractureColour : kBoundaryColour});
+      const int column = m_facts.plan.ColumnOf(p.depthUm);
+      if (column >= 0)
+        m_canvas.Text({x + columns[6], y, widths[6], kPickRowHeight}, Number(m_facts.plan.Columns()[column].page), {8.5});
+      y += kPickRowHeight;
+    }
+  }
 }

@@ -7,7 +7,7 @@
 
 namespace fs = std::filesystem;
 
-bool SnapshotDepthOf(const std::string& fileName, const std::string& stem, std::int32_t* depthUm) {
+bool ReportSnapshotDepthOf(const std::string& fileName, const std::string& stem, std::int32_t* depthUm) {
   const std::string head = stem + "_";
   const std::string tail = ".jpg";
   if (fileName.size() <= head.size() + tail.size() || fileName.compare(0, head.size(), head) != 0 ||
@@ -32,8 +32,8 @@ bool SnapshotDepthOf(const std::string& fileName, const std::string& stem, std::
   return true;
 }
 
-std::vector<SRunSnapshot> FindRunSnapshots(const std::string& recordPath) {
-  std::vector<SRunSnapshot> shots;
+std::vector<SReportRunSnapshot> FindReportSnapshots(const std::string& recordPath) {
+  std::vector<SReportRunSnapshot> shots;
   const fs::path record(recordPath);
   const std::string stem = record.stem().string();
   fs::path folder = record.parent_path();
@@ -42,15 +42,15 @@ std::vector<SRunSnapshot> FindRunSnapshots(const std::string& recordPath) {
   fs::directory_iterator it(folder, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    SRunSnapshot shot;
-    if (!SnapshotDepthOf(name, stem, &shot.depthUm)) continue;
+    SReportRunSnapshot shot;
+    if (!ReportSnapshotDepthOf(name, stem, &shot.depthUm)) continue;
     std::error_code typeEc;
     if (!it->is_regular_file(typeEc)) continue;
     shot.path = it->path().string();
     shot.name = name;
     shots.push_back(std::move(shot));
   }
-  std::sort(shots.begin(), shots.end(), [](const SRunSnapshot& a, const SRunSnapshot& b) {
+  std::sort(shots.begin(), shots.end(), [](const SReportRunSnapshot& a, const SReportRunSnapshot& b) {
     return a.depthUm != b.depthUm ? a.depthUm < b.depthUm : a.name < b.name;
   });
   return shots;

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-struct SRunSnapshot {
+struct SReportRunSnapshot {
   std::string path;
   std::string name;       // file name without folder
   std::int32_t depthUm = 0;
 };
 
 // In depth order (then by name); empty when there are none or the folder cannot be read.
-std::vector<SRunSnapshot> FindRunSnapshots(const std::string& recordPath);
+std::vector<SReportRunSnapshot> FindReportSnapshots(const std::string& recordPath);
 // The depth a snapshot name gives for the record base name `stem`; false when it is none of its.
-bool SnapshotDepthOf(const std::string& fileName, const std::string& stem, std::int32_t* depthUm);
+bool ReportSnapshotDepthOf(const std::string& fileName, const std::string& stem, std::int32_t* depthUm);

@@ -8,8 +8,12 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "viewer/depth_file_fills.h"
+#include "viewer/picks_table.h"
+#include "viewer/picks_worker.h"
 #include "viewer/record_view.h"
 #include "viewer/run_snapshots.h"
 
@@ -37,7 +41,13 @@ CRecordPage::CRecordPage(const QString& path, QWidget* parent) : QWidget(parent)
   m_header = new QFormLayout(panel);
   panel->setMinimumWidth(260);
   panel->setMaximumWidth(340);
-  row->addWidget(panel, 0, Qt::AlignTop);
+  auto* side = new QVBoxLayout;
+  side->addWidget(panel, 0);
+  m_picksTable = new CPicksTable(this);
+  m_picksTable->setMinimumWidth(260);
+  m_picksTable->setMaximumWidth(CPicksTable::kMaxWidth);
+  side->addWidget(m_picksTable, 1);
+  row->addLayout(side, 0);
   m_view = new CRecordView(m_lines, this);
   row->addWidget(m_view, 1);
   connect(m_view, &CRecordView::CursorMoved, this, &CRecordPage::CursorMoved);
@@ -49,6 +59,10 @@ CRecordPage::CRecordPage(const QString& path, QWidget* parent) : QWidget(parent)
     m_filledLines = fills.listed ? fills.lines : -1;
     m_view->SetFills(fills);
     m_view->LinesChanged();
+    StartPicks();
+  } else {
+    m_picksTable->ShowFailure(tr("記録ファイルを読めません。"));
+    m_picksSettled = true;
   }
   FillHeader();
   ShowProblem();
@@ -59,6 +73,32 @@ CRecordPage::CRecordPage(const QString& path, QWidget* parent) : QWidget(parent)
 }
 
 CRecordPage::~CRecordPage() = default;
+
+void CRecordPage::StartPicks() {
+  m_picksTable->ShowPicking();
+  connect(m_picksTable, &CPicksTable::DepthChosen, this, [this](std::int64_t depthUm) {
+    // The pick's depth in the middle of the view, its trace above and below it.
+    const double halfView = m_view->viewport()->height() / 2.0 / m_view->Scale().y * m_lines.StepUm();
+    const auto top = static_cast<std::int64_t>(std::llround(static_cast<double>(depthUm) - halfView));
+    m_view->GoToDepth(std::clamp<std::int64_t>(top, m_lines.UpperUm(), m_lines.LowerUm()));
+  });
+  m_picksWorker = std::make_unique<CPicksWorker>(m_path.toStdString(), [this] {
+    QMetaObject::invokeMethod(this, [this] { TakePicks(); }, Qt::QueuedConnection);
+  });
+}
+
+void CRecordPage::TakePicks() {
+  if (!m_picksWorker) return;
+  std::optional<SRunPicks> found = m_picksWorker->Take();
+  if (!found) return;
+  m_picksSettled = true;
+  if (found->source == ERunPicksSource::kNone) {
+    m_picksTable->ShowFailure(QString::fromStdString(found->reason));
+    return;
+  }
+  m_picksTable->SetPicks(found->picks, found->source == ERunPicksSource::kDepthFile);
+  m_view->SetPicks(std::move(found->picks));
+}
 
 void CRecordPage::Follow() {
   if (!m_lines.IsOpen()) return;

@@ -117,6 +117,11 @@ void CRecordView::SetFills(SViewerDepthFills fills) {
   viewport()->update();
 }
 
+void CRecordView::SetPicks(std::vector<SPlanePick> picks) {
+  m_picks = std::move(picks);
+  viewport()->update();
+}
+
 void CRecordView::LinesChanged() {
   QScrollBar* bar = verticalScrollBar();
   const bool atEnd = bar->value() >= bar->maximum() && bar->maximum() > 0;
@@ -239,8 +244,45 @@ void CRecordView::paintEvent(QPaintEvent*) {
   const QRect image = ImageRect();
   PaintImage(painter, image);
   PaintAxis(painter, image);
+  PaintPicks(painter, image);
   PaintFills(painter, image);
   PaintSnapshots(painter, image);
+}
+
+double CRecordView::PickTraceY(const SPlanePick& pick, double column) const {
+  // The trace's conventions (docs/picking.md): column j lies at j x 360 / w degrees; depth grows
+  // downward whatever the run's direction, as the rows do.
+  constexpr double kRadPerDeg = 3.14159265358979323846 / 180.0;
+  const double theta = column * 360.0 / std::max(1, m_lines.Pixels());
+  const double depthUm = pick.depthUm + pick.heightMm * 500.0 * std::cos((theta - pick.phaseDeg) * kRadPerDeg);
+  const std::int64_t upper = m_lines.UpperUm();
+  const double row = (depthUm - static_cast<double>(upper)) / std::max(1, m_lines.StepUm());
+  return RowToY(row);
+}
+
+void CRecordView::PaintPicks(QPainter& painter, const QRect& image) {
+  if (m_picks.empty()) return;
+  const int h = viewport()->height();
+  painter.save();
+  QRect clip = image.intersected(viewport()->rect());
+  clip.setLeft(std::max(clip.left(), m_setup.leftMargin));
+  painter.setClipRect(clip);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  const int pixels = m_lines.Pixels();
+  // A point every few screen pixels is smooth enough at every zoom.
+  const int every = std::max(1, static_cast<int>(std::floor(2.0 / m_scale.x)));
+  for (const SPlanePick& pick : m_picks) {
+    const double half = pick.heightMm * 500.0 / std::max(1, m_lines.StepUm()) * m_scale.y;
+    const double centre = RowToY(m_lines.RowOfDepth(static_cast<std::int64_t>(std::llround(pick.depthUm))));
+    if (centre + half < -2 || centre - half > h + 2) continue;
+    painter.setPen(QPen(pick.kind == EPlaneKind::Fracture ? QColor(255, 255, 0) : QColor(0, 255, 255), 1));
+    QPolygonF trace;
+    for (int column = 0; column <= pixels; column += every)
+      trace << QPointF(image.left() + (column + 0.5) * m_scale.x, PickTraceY(pick, column));
+    if (pixels % every != 0) trace << QPointF(image.left() + (pixels + 0.5) * m_scale.x, PickTraceY(pick, pixels));
+    painter.drawPolyline(trace);
+  }
+  painter.restore();
 }
 
 void CRecordView::PaintImage(QPainter& painter, const QRect& image) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "imaging/dev_img_export.h"
+#include "picking/plane_pick.h"
 #include "viewer/depth_file_fills.h"
 #include "viewer/record_lines.h"
 #include "viewer/record_tiles.h"
@@ -37,6 +38,11 @@ class CRecordView : public QAbstractScrollArea {
   const SViewScale& Scale() const { return m_scale; }
   void SetSnapshots(std::vector<SViewerSnapshot> snapshots);
   void SetFills(SViewerDepthFills fills);
+  // Planar features drawn as their sinusoids over the image (fractures yellow, boundaries cyan).
+  void SetPicks(std::vector<SPlanePick> picks);
+  const std::vector<SPlanePick>& Picks() const { return m_picks; }
+  // Viewport y of the trace of `pick` at image column `column` (its centre).
+  double PickTraceY(const SPlanePick& pick, double column) const;
   // Rows or header changed (the file grew): scroll range again, stay at the newest end when the
   // view was there.
   void LinesChanged();
@@ -86,6 +92,7 @@ class CRecordView : public QAbstractScrollArea {
   void PaintAxis(QPainter& painter, const QRect& image);
   void PaintFills(QPainter& painter, const QRect& image);
   void PaintSnapshots(QPainter& painter, const QRect& image);
+  void PaintPicks(QPainter& painter, const QRect& image);
   QImage Thumbnail(const QString& path);
   void TakeReadyTiles();
 
@@ -99,6 +106,7 @@ class CRecordView : public QAbstractScrollArea {
   std::vector<QRect> m_thumbRects;
   QHash<QString, QImage> m_thumbs;
   SViewerDepthFills m_fills;
+  std::vector<SPlanePick> m_picks;
   QImage m_axisSurface;
   int m_missing = 0;
   std::string m_tileError;

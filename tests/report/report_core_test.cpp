@@ -171,7 +171,7 @@ TEST(RunSnapshots, NamesOfTheRunAndTheirDepths) {
   };
   for (const Case& c : cases) {
     std::int32_t um = -1;
-    EXPECT_EQ(SnapshotDepthOf(c.name, "012", &um), c.snapshot) << c.name;
+    EXPECT_EQ(ReportSnapshotDepthOf(c.name, "012", &um), c.snapshot) << c.name;
     if (c.snapshot) {
       EXPECT_EQ(um, c.um) << c.name;
     }
@@ -183,32 +183,32 @@ TEST(RunSnapshots, FoundBesideTheRecordInDepthOrder) {
   for (const char* name : {"012_2.000.jpg", "012_1.500.jpg", "012_part01.jpg", "011_1.000.jpg", "012.jpg"})
     std::ofstream(dir.Path() / name) << "x";
   fs::create_directory(dir.Path() / "012_1.000.jpg");  // a folder is no snapshot
-  const std::vector<SRunSnapshot> shots = FindRunSnapshots((dir.Path() / "012.vorlx").string());
+  const std::vector<SReportRunSnapshot> shots = FindReportSnapshots((dir.Path() / "012.vorlx").string());
   ASSERT_EQ(shots.size(), 2u);
   EXPECT_EQ(shots[0].name, "012_1.500.jpg");
   EXPECT_EQ(shots[1].name, "012_2.000.jpg");
 }
 
 TEST(DepthFileFills, OptionalKeysReadWhenPresent) {
-  const SDepthFileFills both = ParseDepthFileFills(
+  const SReportDepthFills both = ParseReportDepthFills(
       R"({"depth_file_version":1,"job":"\"filled_ranges\"","lost_records":3,"filled_ranges":[{"first_um":1000,"last_um":2000,"count":4},{"first_um":5000,"last_um":5250,"count":2}],"pictures":[]})");
   EXPECT_TRUE(both.depthFileRead);
   EXPECT_EQ(both.lostRecords, 3);
   EXPECT_EQ(both.filledLines, 6);
   EXPECT_EQ(both.filledRanges, 2);
 
-  const SDepthFileFills none = ParseDepthFileFills(R"({"depth_file_version":1,"pictures":[]})");
+  const SReportDepthFills none = ParseReportDepthFills(R"({"depth_file_version":1,"pictures":[]})");
   EXPECT_TRUE(none.depthFileRead);
   EXPECT_FALSE(none.lostRecords.has_value());
   EXPECT_FALSE(none.filledLines.has_value());
 
-  const SDepthFileFills empty = ParseDepthFileFills(R"({"depth_file_version":1,"filled_ranges":[]})");
+  const SReportDepthFills empty = ParseReportDepthFills(R"({"depth_file_version":1,"filled_ranges":[]})");
   EXPECT_EQ(empty.filledLines, 0);
 
-  EXPECT_FALSE(ParseDepthFileFills(R"({"filled_ranges":[{"count":4}]})").depthFileRead) << "not a depth file";
-  EXPECT_FALSE(ParseDepthFileFills(R"({"depth_file_version":1,"filled_ranges":[{"count":4})").filledLines.has_value())
+  EXPECT_FALSE(ParseReportDepthFills(R"({"filled_ranges":[{"count":4}]})").depthFileRead) << "not a depth file";
+  EXPECT_FALSE(ParseReportDepthFills(R"({"depth_file_version":1,"filled_ranges":[{"count":4})").filledLines.has_value())
       << "a cut-short array leaves the count unknown";
-  EXPECT_FALSE(ParseDepthFileFills(R"({"depth_file_version":1,"filled_ranges":[{"first_um":4}]})").filledLines.has_value());
+  EXPECT_FALSE(ParseReportDepthFills(R"({"depth_file_version":1,"filled_ranges":[{"first_um":4}]})").filledLines.has_value());
 }
 
 TEST(JpegFrameInfo, SizeOfAWrittenJpegAndRefusals) {

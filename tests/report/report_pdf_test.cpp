@@ -14,9 +14,11 @@
 #include <iterator>
 #include <regex>
 
+#include "picking_fixture.h"
 #include "report/report_pages.h"
 #include "report_fixture.h"
 #include "support/temp_dir.h"
+#include "viewer_runs.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -333,4 +335,104 @@ TEST_F(ReportPdf, CommandLine) {
     EXPECT_FALSE(r.err.empty());
   }
   EXPECT_EQ(fs::file_size(Record()), 512u + 800u * 2164u) << "the record file is never touched";
+}
+
+namespace {
+
+// A depth file with the picks a run's end writes.
+void WritePicksDepthFile(const fs::path& path) {
+  std::ofstream(path)
+      << R"({"depth_file_version":1,"file":"012.vorlx","picks":[)"
+      << R"({"depth_um":1250000,"depth_m":1.2500,"dip_deg":30.0,"dip_direction_deg":180.0,"height_mm":38.1,)"
+      << R"("confidence":0.91,"kind":"fracture","phase_deg":90.0,"contrast":40.0,"coverage":1.00},)"
+      << R"({"depth_um":1600000,"depth_m":1.6000,"dip_deg":60.0,"dip_direction_deg":90.0,"height_mm":114.3,)"
+      << R"("confidence":0.42,"kind":"boundary","phase_deg":0.0,"contrast":20.0,"coverage":0.70},)"
+      << R"({"depth_um":2400000,"depth_m":2.4000,"dip_deg":10.0,"dip_direction_deg":300.0,"height_mm":11.6,)"
+      << R"("confidence":0.66,"kind":"fracture","phase_deg":200.0,"contrast":30.0,"coverage":0.90}]})" << "\n";
+}
+
+}  // namespace
+
+// Picks of the depth file: counted in the summary, a tadpole beside the image at each pick's
+// depth, and one more page with their table and the stereonet of their poles.
+TEST_F(ReportPdf, PicksOfTheDepthFileGetTheirTableTadpolesAndStereonet) {
+  SReportRun run;
+  run.lines = 8000;  // 1 .. 3 m: summary and one image page without picks
+  ASSERT_TRUE(WriteReportRun(Record(), run));
+  WritePicksDepthFile(m_dir.Path() / "012.json");
+  const SRun r = Vorlx({"report", Record(), "--lang", "en"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("3 pages"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("3 picks"), std::string::npos) << r.out;
+  ASSERT_EQ(Pages(), 3) << "the picks page after the image page";
+  EXPECT_TRUE(std::regex_search(PageText(1), std::regex("Picks\\s+3"))) << PageText(1);
+  EXPECT_NE(PageText(2).find("Page 2 / 3"), std::string::npos);
+
+  const std::string last = PageText(3);
+  EXPECT_NE(last.find("Page 3 / 3"), std::string::npos);
+  EXPECT_NE(last.find("Picks (planar features)"), std::string::npos) << last;
+  // Each pick a row: depth, dip, dip direction, height, confidence, kind, its image page.
+  for (const char* row : {"1\\.250\\s+30\\.0\\s+180\\.0\\s+38\\.1\\s+0\\.91\\s+fracture\\s+2",
+                          "1\\.600\\s+60\\.0\\s+90\\.0\\s+114\\.3\\s+0\\.42\\s+boundary\\s+2",
+                          "2\\.400\\s+10\\.0\\s+300\\.0\\s+11\\.6\\s+0\\.66\\s+fracture\\s+2"})
+    EXPECT_TRUE(std::regex_search(last, std::regex(row))) << row << " not in:\n" << last;
+
+  // The stereonet: the pole of the plane dipping 30 degrees to 180 lies up from the centre (trend
+  // 0) at R sqrt2 sin 15 degrees, a filled fracture mark.
+  const double w = IReportCanvas::kPageWidth - 2 * CReportPages::kMargin;
+  const double cx = CReportPages::kMargin + w / 2;
+  const double cy = CReportPages::kMargin + CReportPages::kTitleHeight + 16 + 22 + 20 + CReportPages::kStereonetRadius;
+  double px = 0, py = 0;
+  CReportPages::PolePoint(30.0, 180.0, cx, cy, &px, &py);
+  EXPECT_NEAR(px, cx, 1e-6);
+  EXPECT_NEAR(cy - py, CReportPages::kStereonetRadius * std::sqrt(2.0) * std::sin(15.0 * 3.14159265358979 / 180), 1e-6);
+  const SPage picksPage = Render(Pdf(), 3, m_dir.Path());
+  ASSERT_GT(picksPage.width, 0);
+  EXPECT_TRUE(picksPage.Red(static_cast<int>(Px(px)), static_cast<int>(Px(py)))) << "pole mark";
+  EXPECT_FALSE(picksPage.Red(static_cast<int>(Px(cx + 40)), static_cast<int>(Px(cy + 40)))) << "empty elsewhere";
+
+  // The tadpole of the pick at 1.250 m: a dot at its depth, dip 30 of 90 across the column.
+  const SPage imagePage = Render(Pdf(), 2, m_dir.Path());
+  const SCanvasRect image = CReportPages::ImageRect(0);
+  const double tx = image.x + image.w + CReportPages::kLaneGap / 2 + 2 + 30.0 / 90.0 * (CReportPages::kTadpoleWidth - 4);
+  const double ty = CReportPages::DepthY(1'250'000, 1'000'000, 1'000'000);
+  EXPECT_TRUE(imagePage.Red(static_cast<int>(Px(tx)), static_cast<int>(Px(ty)))) << "tadpole at 1.250 m";
+  EXPECT_FALSE(imagePage.Red(static_cast<int>(Px(tx)), static_cast<int>(Px(ty + 20)))) << "nothing 20 points below";
+}
+
+// A run whose depth file has no picks is picked on request (--pick); its planes are listed at
+// their true depths.
+TEST_F(ReportPdf, PickOptionPicksARunWithoutPicks) {
+  const std::vector<picktest::SPlane> planes = {{1300.0, 30.0, 60.0, false}, {1700.0, 50.0, 250.0, true}};
+  SViewerRun run;
+  run.lines = 0;
+  ASSERT_TRUE(WriteViewerRun(Record(), run));
+  {
+    std::ofstream out(Record(), std::ios::binary | std::ios::app);
+    const int step = ViewerRunStepUm(run);
+    std::vector<std::uint8_t> record(4 + run.pixels * 3);
+    for (int i = 0; i < 4000; ++i) {  // 1.0 .. 2.0 m
+      const std::uint32_t tag = static_cast<std::uint32_t>(i * step / 10);
+      for (int b = 0; b < 4; ++b) record[b] = static_cast<std::uint8_t>(tag >> (24 - 8 * b));
+      picktest::DrawLine(planes, run.pixels, run.startDepthM * 1000.0 + i * step / 1000.0, 0.0, record.data() + 4);
+      out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+    }
+    ASSERT_TRUE(out.good());
+  }
+  // Without the option the run stays unpicked.
+  ASSERT_EQ(Vorlx({"report", Record(), "--lang", "en"}).code, 0);
+  EXPECT_TRUE(std::regex_search(PageText(1), std::regex("Picks\\s+not picked")));
+  EXPECT_EQ(Pages(), 2);
+
+  const SRun r = Vorlx({"report", Record(), "--lang", "en", "--pick"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(std::regex_search(PageText(1), std::regex("Picks\\s+2"))) << PageText(1);
+  ASSERT_EQ(Pages(), 3);
+  const std::string last = PageText(3);
+  std::vector<double> depths;
+  const std::regex row("\\n\\s*(\\d\\.\\d{3})\\s+\\d+\\.\\d\\s+\\d+\\.\\d\\s+\\d+\\.\\d\\s+\\d\\.\\d\\d\\s+(fracture|boundary)");
+  for (auto it = std::sregex_iterator(last.begin(), last.end(), row); it != std::sregex_iterator(); ++it)
+    depths.push_back(std::stod((*it)[1]));
+  ASSERT_EQ(depths.size(), planes.size()) << last;
+  for (std::size_t k = 0; k < planes.size(); ++k) EXPECT_NEAR(depths[k] * 1000.0, planes[k].centreMm, 5.0) << k;
 }

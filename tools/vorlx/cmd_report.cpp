@@ -1,4 +1,4 @@
-// vorlx report FILE [-o OUT.pdf] [--per-page METRES] [--lang ja|en] [--progress]: the hole report
+// vorlx report FILE [-o OUT.pdf] [--per-page METRES] [--lang ja|en] [--progress] [--pick]: the hole report
 // of a run as a PDF (see report/hole_report.h).
 #include <cstdlib>
 #include <ostream>
@@ -6,6 +6,7 @@
 #include "command.h"
 #include "platform/ui_text.h"
 #include "report/hole_report.h"
+#include "report/report_pages.h"
 #include "report_loader.h"
 
 namespace {
@@ -42,6 +43,8 @@ int RunReport(const VorlxArgs& args, std::ostream& out, std::ostream& err) {
       language = args[++i];
     } else if (arg == "--progress") {
       progress = true;
+    } else if (arg == "--pick") {
+      input.pickRecord = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       err << "vorlx report: unknown option \"" << arg << "\"\n";
       return kExitUnreadable;
@@ -85,8 +88,9 @@ int RunReport(const VorlxArgs& args, std::ostream& out, std::ostream& err) {
   switch (result) {
     case EReportResult::kOk: {
       const SReportFacts& facts = report.Facts();
-      out << report.PdfPath() << ": " << facts.plan.Pages() << " pages, " << facts.lines << " lines, "
+      out << report.PdfPath() << ": " << CReportPages::PageCount(facts) << " pages, " << facts.lines << " lines, "
           << facts.snapshots.size() << " snapshots";
+      if (facts.picks) out << ", " << *facts.picks << " picks";
       if (!facts.notices.empty()) out << ", " << facts.notices.size() << " notices on page 1";
       out << "\n";
       return kExitOk;
@@ -105,14 +109,17 @@ int RunReport(const VorlxArgs& args, std::ostream& out, std::ostream& err) {
 }
 
 const CVorlxCommand kReport{"report",
-                            "FILE [-o OUT.pdf] [--per-page METRES] [--lang ja|en] [--progress]\n"
+                            "FILE [-o OUT.pdf] [--per-page METRES] [--lang ja|en] [--progress] [--pick]\n"
                             "      writes the hole report of the run as an A4 PDF (default: beside FILE\n"
                             "      with the extension .pdf; an existing file is replaced): title block on\n"
                             "      every page, summary on page 1, the developed image in depth columns\n"
                             "      (METRES a page, two columns; default 2) with depth axis, azimuth scale\n"
                             "      and the run's snapshots FILE_DEPTH.jpg at their depths. Texts in\n"
                             "      Japanese, or English with --lang en; --progress on stderr. Exit 0 when\n"
-                            "      written, 1 when it cannot be written, 2 when FILE cannot be read.",
+                            "      written, 1 when it cannot be written, 2 when FILE cannot be read.\n"
+                            "      The picks of the depth file FILE.json (or, with --pick, of FILE picked\n"
+                            "      now when it has none) add a tadpole column beside the image and a\n"
+                            "      picks page: their table and a lower-hemisphere stereonet of their poles.",
                             RunReport};
 
 }  // namespace

@@ -7,21 +7,23 @@
 #include <QGuiApplication>
 
 #include "app/about_dlg.h"
-#include "app/karvo_doc.h"
-#include "app/keyboard_back.h"
+#include "app/exit_app_dlg.h"
 #include "app/main_frame.h"
-#include "app/posted_command.h"
 #include "app/sim_fault_keys.h"
 #include "app/usb_backend.h"
 #include "imgsetup/img_setup_openers.h"
-#include "screen/karvo_view.h"
+#include "platform/karvo_doc.h"
+#include "platform/keyboard_back.h"
+#include "platform/posted_command.h"
 #include "run/msr_run_control.h"
+#include "screen/karvo_view.h"
 #include "screen/view_run_screen.h"
 #include "service/service_openers.h"
 #include "viewer/record_viewer_window.h"
 #include "widgets/font_store.h"
 
-CKarvoApp::CKarvoApp(CMainFrame::SPlatform frame) : m_frameSetup(std::move(frame)) {
+CKarvoApp::CKarvoApp(CMainFrame::SPlatform frame, SStartupFolderCheck folderCheck)
+    : m_frameSetup(std::move(frame)), m_folderCheck(folderCheck) {
   m_frameSetup.application = [this](CommandId command) { return OnCommand(command); };
   QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
 }
@@ -69,6 +71,9 @@ bool CKarvoApp::ProcessShellCommand() {
   }
   auto* view = new CKarvoView(m_document, SViewModes{m_developerMode, m_maintenanceMode});
   view->SetDocumentsFolder(m_appDir.DocumentsFolder());
+  view->SetExitConfirmation(&CExitAppDlg::Confirm);
+  view->SetFolderDialogs(m_folderCheck.dialogs);
+  view->SetDriveProbe(m_folderCheck.drives);
   m_frame->SetView(view);
   CMsrRunControl& run = AttachMeasurementRun(*view, *m_frame, *m_document,
                                              m_appDir.DataFolderReady() ? m_appDir.DataFolder() : std::string());

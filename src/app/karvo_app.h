@@ -16,6 +16,15 @@
 class CKarvoDoc;
 class CKarvoView;
 class CRecordViewerWindow;
+class IDriveProbe;
+class IFolderDialogs;
+
+// The start-up record-folder check's dialogues and drive probe; null members
+// get the program's own (Qt dialogues, the system's drives).
+struct SStartupFolderCheck {
+  IFolderDialogs* dialogs = nullptr;
+  const IDriveProbe* drives = nullptr;
+};
 
 class CKarvoApp : public QObject {
   Q_OBJECT
@@ -28,7 +37,7 @@ class CKarvoApp : public QObject {
   // `frame` is what the main frame is made with (main() sets the USB choice
   // and the instance name; tests their message function); the application
   // adds itself as the end of the command routing.
-  explicit CKarvoApp(CMainFrame::SPlatform frame = {});
+  explicit CKarvoApp(CMainFrame::SPlatform frame = {}, SStartupFolderCheck folderCheck = {});
   ~CKarvoApp() override;
   CKarvoApp(const CKarvoApp&) = delete;
   CKarvoApp& operator=(const CKarvoApp&) = delete;
@@ -67,6 +76,7 @@ class CKarvoApp : public QObject {
   std::int32_t m_developerMode = 0;
   std::int32_t m_maintenanceMode = 0;
   CMainFrame::SPlatform m_frameSetup;
+  SStartupFolderCheck m_folderCheck;
   CKarvoDoc* m_document = nullptr;
   CAppDir m_appDir;
   CAppCommandLine m_commandLine;

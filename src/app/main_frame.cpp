@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/accelerator_table.h"
-#include "app/karvo_doc.h"
-#include "app/posted_command.h"
+#include "screen/accelerator_table.h"
+#include "platform/karvo_doc.h"
+#include "platform/posted_command.h"
 #include "app/usb_backend.h"
 #include "device/elapsed.h"
 #include "device/status_record.h"
@@ -157,6 +157,7 @@ void CMainFrame::ComputeWindowRect() {
 void CMainFrame::SetView(CKarvoView* view) {
   m_view = view;
   setCentralWidget(view);
+  if (view != nullptr) view->SetFrame(this);
 }
 
 CKarvoView* CMainFrame::View() const { return m_view; }

@@ -25,6 +25,7 @@
 #include "device/usb_polling_proc.h"
 #include "platform/command_ids.h"
 #include "platform/power_status.h"
+#include "screen/view_frame.h"
 #include "widgets/font_store.h"
 #include "widgets/regular_pen_store.h"
 #include "widgets/solid_brush_store.h"
@@ -37,7 +38,7 @@ class CSingleInstance;
 class CSleepWatcher;
 class IWaiter;
 
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, public IViewFrame {
   Q_OBJECT
 
  public:
@@ -83,7 +84,7 @@ class CMainFrame : public QMainWindow {
   CKarvoDoc* Document() const { return m_document; }
 
   // Routes one command: view, frame, application. True when someone handled it.
-  bool RouteCommand(CommandId command);
+  bool RouteCommand(CommandId command) override;
 
   // One 16 ms tick: a scheduler step, then the refresh commands due by their stamps.
   void OnTimer();
@@ -107,25 +108,25 @@ class CMainFrame : public QMainWindow {
   void ToggleCaption();
 
   bool CaptionHidden() const { return m_captionHidden; }
-  bool DisplayLargeEnough() const { return m_displayLargeEnough; }
-  const QRect& WindowRect() const { return m_windowRect; }
+  bool DisplayLargeEnough() const override { return m_displayLargeEnough; }
+  const QRect& WindowRect() const override { return m_windowRect; }
   bool TickRunning() const { return m_tick.isActive(); }
   const DisplayCheckResult& DisplayCheck() const { return m_display; }
   // Create() failed because another instance runs and was woken: end without a word.
   bool GaveWayToRunningInstance() const { return m_gaveWay; }
 
   // The device link, for the view and the dialogs.
-  CLinkContext& Link() { return m_link; }
-  CUsbPollingProc& Scheduler() { return m_scheduler; }
-  CUnitUsbPrm& ParameterUnit() { return m_prm; }
-  CUnitUsbMsr& MeasurementUnit() { return m_msr; }
-  CUnitUsbCap& CaptureUnit() { return m_cap; }
+  CLinkContext& Link() override { return m_link; }
+  CUsbPollingProc& Scheduler() override { return m_scheduler; }
+  CUnitUsbPrm& ParameterUnit() override { return m_prm; }
+  CUnitUsbMsr& MeasurementUnit() override { return m_msr; }
+  CUnitUsbCap& CaptureUnit() override { return m_cap; }
   // The device holder between Create() and the close; nullptr outside.
   CSysUSB* DeviceHolder() { return m_holderOpen ? &m_holder : nullptr; }
   CUsbBackend* Backend() const { return m_backend.get(); }
   // Where the power state is read (the view's battery gauge reads it too); a
   // simulated PC power fault points it at the simulated supply while it is on.
-  const std::string& PowerRoot() const;
+  const std::string& PowerRoot() const override;
 
  signals:
   // The first start was woken by a second one (after it came to the front).

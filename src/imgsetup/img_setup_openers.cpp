@@ -2,9 +2,9 @@
 
 #include <QApplication>
 
-#include "app/keyboard_back.h"
-#include "app/main_frame.h"
+#include "device/link_state.h"
 #include "imgsetup/scan_setup_dlg.h"
+#include "platform/keyboard_back.h"
 #include "screen/view_dialog_host.h"
 
 SScanSetupHook ScanSetupHook(IViewDialogHost& host, CKarvoDoc* doc, bool developer, bool maintenance) {
@@ -17,8 +17,8 @@ SScanSetupHook ScanSetupHook(IViewDialogHost& host, CKarvoDoc* doc, bool develop
     GiveKeyboardBack(parent);  // the dialog below, or the frame
   };
   hook.allowed = [h, maintenance] {
-    CMainFrame* frame = h->Frame();
-    return frame != nullptr && (frame->Link().link.unitReady || maintenance);
+    const SServiceLink* link = h->ServiceLink();
+    return link != nullptr && (link->link.unitReady || maintenance);
   };
   return hook;
 }

@@ -11,9 +11,6 @@
 #include <QVBoxLayout>
 #include <span>
 
-#include "app/accelerator_table.h"
-#include "app/karvo_doc.h"
-#include "app/keyboard_back.h"
 #include "device/link_state.h"
 #include "device/unit_usb_cap.h"
 #include "device/unit_usb_prm.h"
@@ -21,10 +18,12 @@
 #include "imaging/frame_to_ring_bitmap.h"
 #include "imgsetup/signal_setup_dlg.h"
 #include "platform/command_ids.h"
+#include "platform/karvo_doc.h"
+#include "platform/keyboard_back.h"
+#include "screen/accelerator_table.h"
 #include "screen/view_dialog_host.h"
 #include "service/command_button.h"
 #include "service/dialog_units.h"
-#include "service/service_message.h"
 #include "widgets/color.h"
 #include "widgets/color_face_button.h"
 #include "widgets/color_text_ctl.h"
@@ -70,7 +69,7 @@ CScanSetupDlg::CScanSetupDlg(SServiceLink link, IViewDialogHost& host, CKarvoDoc
       m_host(host),
       m_doc(doc),
       m_ctl(link.prm, link.link),
-      m_takeover(link.cap, host, *this) {
+      m_takeover(host, *this) {
   setObjectName(QStringLiteral("CScanSetupDlg"));
   setWindowTitle(QStringLiteral("Scan setup"));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -97,9 +96,9 @@ CScanSetupDlg::CScanSetupDlg(SServiceLink link, IViewDialogHost& host, CKarvoDoc
 CScanSetupDlg::~CScanSetupDlg() = default;
 
 void CScanSetupDlg::Run(QWidget* parent, IViewDialogHost& host, CKarvoDoc* doc, bool developer) {
-  CMainFrame* frame = host.Frame();
-  if (frame == nullptr) return;
-  CScanSetupDlg dialog(SServiceLink::Of(*frame), host, doc, developer, parent);
+  const SServiceLink* link = host.ServiceLink();
+  if (link == nullptr) return;
+  CScanSetupDlg dialog(*link, host, doc, developer, parent);
   dialog.exec();
 }
 
@@ -214,7 +213,7 @@ void CScanSetupDlg::Open() {
   connect(m_sizeStep, &QComboBox::currentIndexChanged, this, [this](int i) { OnStepChoice(kSizeStep, i); });
 
   if (m_link.link.unitReady) {
-    m_takeover.TakeFrames(true);
+    m_takeover.TakeFrames();
     m_takeover.TakeStatus();
   }
   m_opening = false;
@@ -322,7 +321,7 @@ void CScanSetupDlg::SaveSettings() {
   values.splMoveStep = s.splMoveStep;
   values.splSizeStep = s.splSizeStep;
   if (!m_doc->SaveSettings(values))
-    ShowServiceMessage(this, tr("設定を保存できませんでした。"));
+    m_host.ShowMessage(this, tr("設定を保存できませんでした。"));
 }
 
 bool CScanSetupDlg::event(QEvent* event) {

@@ -12,7 +12,7 @@
 #include "imaging/dr_smpl_cir.h"
 #include "imgsetup/scan_setup_ctl.h"
 #include "service/live_takeover.h"
-#include "service/service_link.h"
+#include "screen/service_link.h"
 
 class CAcceleratorFilter;
 class CColorFaceButton;

@@ -1,11 +1,25 @@
 #include "operate/live_picture_owners.h"
 
-void CLivePictureOwners::Take(const void* owner) {
-  if (owner != nullptr) m_owners.push_back(owner);
+#include "device/unit_usb_cap.h"
+
+void CLivePictureOwners::Take(const void* owner, PostTarget receiver) {
+  if (owner != nullptr) m_owners.push_back({owner, receiver});
 }
 
 bool CLivePictureOwners::GiveBack(const void* owner) {
-  if (m_owners.empty() || m_owners.back() != owner) return false;
+  if (m_owners.empty() || m_owners.back().owner != owner) return false;
   m_owners.pop_back();
   return true;
+}
+
+void SendLiveFrames(CUnitUsbCap& cap, PostTarget receiver) {
+  cap.SetNotifyWindow(receiver);
+  if (cap.IsCapturing()) return;
+  cap.SetLiveGeometryDefaults();
+  cap.StartLiveCapture();
+}
+
+void StopLiveFrames(CUnitUsbCap& cap, PostTarget receiver) {
+  cap.StopLiveCapture();
+  if (cap.NotifyWindow() == receiver) cap.SetNotifyWindow(nullptr);
 }

@@ -4,8 +4,8 @@
 #include <QProgressDialog>
 #include <QThread>
 
-#include "app/karvo_doc.h"
-#include "app/posted_command.h"
+#include "platform/karvo_doc.h"
+#include "platform/posted_command.h"
 #include "imaging/dev_img_jpeg_export.h"
 #include "imaging/vw_proj_img.h"
 #include "picking/record_picks.h"

@@ -7,7 +7,7 @@
 
 #include "run/msr_export_worker.h"
 #include "run/msr_run.h"
-#include "screen/run_control.h"
+#include "run/run_control.h"
 
 class CKarvoDoc;
 class CVwProjImg;

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <ctime>
 
-#include "app/keyboard_back.h"
+#include "platform/keyboard_back.h"
 #include "platform/ui_text.h"
 #include "record/folder_dialogs.h"
 

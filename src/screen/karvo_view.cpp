@@ -15,19 +15,21 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/accelerator_table.h"
-#include "app/exit_app_dlg.h"
-#include "app/karvo_doc.h"
-#include "app/keyboard_back.h"
-#include "app/main_frame.h"
-#include "app/posted_command.h"
 #include "device/byte_order.h"
+#include "device/link_context.h"
 #include "device/motion_commands.h"
 #include "device/status_record.h"
+#include "device/unit_usb_cap.h"
+#include "device/unit_usb_prm.h"
+#include "device/usb_polling_proc.h"
 #include "imaging/frame_to_ring_bitmap.h"
 #include "platform/drives.h"
+#include "platform/karvo_doc.h"
+#include "platform/keyboard_back.h"
+#include "platform/posted_command.h"
 #include "record/data_folder.h"
 #include "record/folder_dialogs_qt.h"
+#include "screen/accelerator_table.h"
 #include "screen/view_controls.h"
 #include "widgets/art.h"
 #include "widgets/batt_status.h"
@@ -88,27 +90,16 @@ constexpr int kButtonTextMargin = 8;  // frame and a little air on both sides
 constexpr qreal kSmallestPoint = 7.0;
 constexpr int kSmallestPixels = 9;
 
-IFolderDialogs* g_defaultFolderDialogs = nullptr;
-const IDriveProbe* g_defaultDrives = nullptr;
-
 }  // namespace
-
-void CKarvoView::SetDefaultFolderCheck(IFolderDialogs* dialogs, const IDriveProbe* drives) {
-  g_defaultFolderDialogs = dialogs;
-  g_defaultDrives = drives;
-}
 
 CKarvoView::CKarvoView(CKarvoDoc* document, const SViewModes& modes, QWidget* parent)
     : QWidget(parent),
       m_document(document),
       m_developerMode(modes.developer),
       m_maintenanceMode(modes.maintenance),
-      m_confirmExit(&CExitAppDlg::Confirm),
       m_message(&DefaultMessage),
       m_run(std::make_unique<CNoRunControl>()),
       m_snapshot(m_live, [this](const std::string& text, bool inRun) { ShowSnapshotResult(text, inRun); }) {
-  m_folderDialogs = g_defaultFolderDialogs;
-  m_drives = g_defaultDrives;
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(true);
   CreateControls();
@@ -137,13 +128,17 @@ void CKarvoView::SetRunControl(std::unique_ptr<IRunControl> run, std::unique_ptr
   m_run->SetMeasureSpeed(m_operate.MeasureSpeed());
 }
 
-CMainFrame* CKarvoView::Frame() const { return qobject_cast<CMainFrame*>(window()); }
+void CKarvoView::SetFrame(IViewFrame* frame) {
+  m_frame = frame;
+  m_serviceLink.reset();
+  if (frame != nullptr) m_serviceLink.emplace(SServiceLink{frame->ParameterUnit(), frame->CaptureUnit(), frame->Link().link});
+}
 
 QWidget* CKarvoView::Control(int id) const { return findChild<QWidget*>(QString::number(id)); }
 
 std::uint64_t CKarvoView::Now() const {
-  const CMainFrame* frame = Frame();
-  return frame != nullptr ? const_cast<CMainFrame*>(frame)->Link().clock.NowMs() : 0;
+  IViewFrame* frame = Frame();
+  return frame != nullptr ? frame->Link().clock.NowMs() : 0;
 }
 
 // ---------------------------------------------------------------- layout
@@ -389,9 +384,9 @@ void CKarvoView::AttachMomentaryButtons() {
 }
 
 void CKarvoView::ArrangeControls() {
-  CMainFrame* frame = Frame();
+  IViewFrame* frame = Frame();
   int frameHeight = 0;
-  if (frame != nullptr) frameHeight = !frame->WindowRect().isEmpty() ? frame->WindowRect().height() : frame->height();
+  if (frame != nullptr) frameHeight = !frame->WindowRect().isEmpty() ? frame->WindowRect().height() : window()->height();
   if (frameHeight <= 0) frameHeight = height();
   m_h = frameHeight - 4;
   PlaceControls(m_h);
@@ -409,7 +404,7 @@ void CKarvoView::ArrangeControls() {
     // depth is typed (the digits belong to the entry then).
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     m_extraKeys = new CAcceleratorFilter(
-        frame,
+        window(),
         CAcceleratorTable({{Qt::Key_1, none, ID_APKEY_NUM1, kOnce},
                            {Qt::Key_2, none, ID_APKEY_NUM2, kOnce},
                            {Qt::Key_3, none, ID_APKEY_NUM3, kOnce},
@@ -456,7 +451,7 @@ void CKarvoView::ApplySettings() {
 
 void CKarvoView::ComputeLevelSpeeds() {
   std::uint16_t step = 250;
-  if (CMainFrame* frame = Frame()) step = frame->ParameterUnit().depthBlock.encoderStep;
+  if (IViewFrame* frame = Frame()) step = frame->ParameterUnit().depthBlock.encoderStep;
   for (int i = 0; i < kLevels; ++i) m_levelSpeed[i] = COperatorControl::LevelSpeedMPerMin(i, step);
 }
 
@@ -544,7 +539,7 @@ void CKarvoView::LayoutDevelopedImage(int width, int lineStepUm) {
 }
 
 void CKarvoView::RefreshStatusForRun() {
-  CMainFrame* frame = Frame();
+  IViewFrame* frame = Frame();
   if (frame == nullptr || !frame->Link().link.HasValidRecord()) return;
   RefreshFromRecord(frame->Link().link.StatusBuffer());
 }
@@ -659,7 +654,7 @@ void CKarvoView::OnUnitGone() {
   PaintGroundUnit();
   RefreshRunLook();
   SelectBatteryBackground();
-  if (CMainFrame* frame = Frame()) frame->CaptureUnit().StartLiveCapture();
+  if (IViewFrame* frame = Frame()) frame->CaptureUnit().StartLiveCapture();
   update();
 }
 
@@ -695,7 +690,7 @@ void CKarvoView::PaintGroundUnit() {
 
 SStaInputs CKarvoView::StaInputs(const std::uint8_t* record) const {
   SStaInputs in = m_sta.current;
-  CMainFrame* frame = Frame();
+  IViewFrame* frame = Frame();
   if (frame == nullptr) {
     in.linkUp = in.ready = in.valid = false;
     in.stale = true;
@@ -743,7 +738,7 @@ void CKarvoView::StopForExit() {
   const bool running = m_run->IsRunning();
   m_run->StopForExit();
   if (running) return;
-  CMainFrame* frame = Frame();
+  IViewFrame* frame = Frame();
   if (frame == nullptr || !m_unitInitialised) return;
   // The winch's state as the unit reports it now, the view's copy when the record is not valid.
   const CLinkState& link = frame->Link().link;
@@ -891,14 +886,14 @@ void CKarvoView::SetDepth(double metres) {
 void CKarvoView::ShowDepth(std::int32_t micrometres) { SetControlText(kDepthDisplay, DepthText(micrometres)); }
 
 void CKarvoView::TakeSnapshot() {
-  CMainFrame* frame = Frame();
+  IViewFrame* frame = Frame();
   if (frame == nullptr || !frame->Link().link.unitReady) return;
   if (m_document != nullptr) m_snapshot.SetFolder(m_document->SaveFolder());
   m_snapshot.Take(static_cast<double>(CopyDepth() / 1000) / 1000.0);
 }
 
 void CKarvoView::OnSnapshot() {
-  CMainFrame* frame = Frame();
+  IViewFrame* frame = Frame();
   if (frame == nullptr || !frame->Link().link.unitReady) return;
   TakeSnapshot();
 }
@@ -913,32 +908,44 @@ void CKarvoView::ShowSnapshotResult(const std::string& text, bool inRun) {
 }
 
 void CKarvoView::StopLiveImageForDialog() {
-  CMainFrame* frame = Frame();
+  IViewFrame* frame = Frame();
   if (frame != nullptr && frame->Scheduler().Mode() == ELinkMode::Polling) frame->CaptureUnit().StopLiveCapture();
 }
 
-void CKarvoView::LendLiveImage() {
-  // A dialog inside a dialog of the view keeps the picture grey and hands it on.
+void CKarvoView::TakeLivePicture(const void* owner, PostTarget receiver) {
+  // A dialog inside a dialog of the view keeps the square grey and takes the picture on.
+  if (owner == nullptr) return;
   const bool first = !m_liveOwners.Lent();
-  m_liveOwners.Take(this);
-  if (!first) return;
-  StopLiveImageForDialog();
-  m_liveEnabled = false;
-  m_liveFill = 0x808080;
-  repaint(kLiveArea);
+  m_liveOwners.Take(owner, receiver);
+  if (first) {
+    StopLiveImageForDialog();
+    m_liveEnabled = false;
+    m_liveFill = 0x808080;
+    repaint(kLiveArea);
+  }
+  if (receiver != nullptr && Frame() != nullptr) SendLiveFrames(Frame()->CaptureUnit(), receiver);
 }
 
-void CKarvoView::TakeBackLiveImage() {
-  // Given back in the reverse order of the lends; the view takes it back at the last.
-  if (!m_liveOwners.GiveBack(this) || m_liveOwners.Lent()) return;
+bool CKarvoView::GiveBackLivePicture(const void* owner) {
+  const PostTarget receiver = m_liveOwners.Receiver();
+  if (!m_liveOwners.GiveBack(owner)) return false;
+  IViewFrame* frame = Frame();
+  if (receiver != nullptr && frame != nullptr) StopLiveFrames(frame->CaptureUnit(), receiver);
+  if (m_liveOwners.Lent()) {
+    // The owner before gets the frames again, if it took them.
+    if (m_liveOwners.Receiver() != nullptr && frame != nullptr)
+      SendLiveFrames(frame->CaptureUnit(), m_liveOwners.Receiver());
+    return true;
+  }
   m_liveEnabled = true;
   m_liveFill = 0;
   StartLiveImage();
   PaintLiveView();
+  return true;
 }
 
 void CKarvoView::StartLiveImage() {
-  CMainFrame* frame = Frame();
+  IViewFrame* frame = Frame();
   if (frame == nullptr) return;
   CUnitUsbCap& cap = frame->CaptureUnit();
   cap.SetNotifyWindow(CQtCommandPoster::TargetOf(this));
@@ -952,7 +959,7 @@ void CKarvoView::OnMeasurementSetup() {
   m_run->MeasurementSetup(this);
   ApplySettings();
   m_live.Circle().SetThickness(m_splLnThick, true);
-  if (CMainFrame* frame = Frame()) m_live.Circle().SetColour(frame->ParameterUnit().circleDisplay.colourIndex);
+  if (IViewFrame* frame = Frame()) m_live.Circle().SetColour(frame->ParameterUnit().circleDisplay.colourIndex);
   TakeBackLiveImage();
   RefreshRunLook();
   Reactivate();
@@ -1030,7 +1037,7 @@ void CKarvoView::Reactivate() { GiveKeyboardBack(window()); }
 void CKarvoView::OnUpdateView() {
   if (m_inUpdate) return;
   m_inUpdate = true;
-  CMainFrame* frame = Frame();
+  IViewFrame* frame = Frame();
   if (frame != nullptr && frame->Link().link.HasValidRecord() && m_unitInitialised) {
     const std::uint8_t* record = frame->Link().link.StatusBuffer();
     if (!m_run->IsRunning()) {
@@ -1135,7 +1142,7 @@ void CKarvoView::OnUiEvent() {
 }
 
 void CKarvoView::OnBatteryUpdate() {
-  CMainFrame* frame = Frame();
+  IViewFrame* frame = Frame();
   const PowerStatus now = ReadPowerStatus(frame != nullptr ? frame->PowerRoot() : std::string("/sys/class/power_supply"));
   if (m_powerShown && now == m_power) return;
   m_power = now;
@@ -1145,7 +1152,7 @@ void CKarvoView::OnBatteryUpdate() {
 
 void CKarvoView::OnCapture() {
   if (m_inCapture) return;
-  CMainFrame* frame = Frame();
+  IViewFrame* frame = Frame();
   if (frame == nullptr) return;
   m_inCapture = true;
   const std::uint8_t* latest = frame->CaptureUnit().LatestFrame();
@@ -1162,7 +1169,7 @@ void CKarvoView::OnWindowPlaced() {
   m_windowPlaced = true;
   m_frameActive = true;
   Reactivate();
-  CMainFrame* frame = Frame();
+  IViewFrame* frame = Frame();
   if (frame != nullptr && !frame->DisplayLargeEnough()) {
     IssueExit();
     return;

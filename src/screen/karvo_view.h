@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/command_ids.h"
 #include "device/command_blocks.h"
@@ -27,13 +28,13 @@
 #include "record/folder_dialogs.h"
 #include "run/msr_run_screen.h"
 #include "screen/capture_snapshot.h"
-#include "screen/run_control.h"
+#include "run/run_control.h"
 #include "screen/view_dialog_host.h"
+#include "screen/view_frame.h"
 #include "widgets/sprite_draw.h"
 #include "widgets/sta_inputs.h"
 
 class CKarvoDoc;
-class CMainFrame;
 class CAcceleratorFilter;
 class QAbstractButton;
 class QLabel;
@@ -78,6 +79,9 @@ class CKarvoView : public QWidget, public IViewDialogHost, public IOperateScreen
   bool WindowPlaced() const { return m_windowPlaced; }
 
   // --- what the main frame asks of the view ---
+  // The frame that owns the device link, given when it takes the view in.
+  void SetFrame(IViewFrame* frame);
+  IViewFrame* Frame() const { return m_frame; }
   // Lays out the controls once, at start-up.
   virtual void ArrangeControls();
   bool UnitInitialised() const override { return m_unitInitialised; }
@@ -103,7 +107,8 @@ class CKarvoView : public QWidget, public IViewDialogHost, public IOperateScreen
   virtual void PrepareForExit();
 
   // --- hooks for tests and for the code that plugs dialogs in ---
-  // Asks whether to end the program; the exit dialog by default.
+  // Asks whether to end the program (the application plugs in its exit
+  // dialog); without it Esc never ends the program.
   void SetExitConfirmation(std::function<bool(QWidget*)> confirm) { m_confirmExit = std::move(confirm); }
   // Shows a message with the caption "info"; a message box by default.
   using MessageFunction = std::function<void(QWidget* parent, const QString& text)>;
@@ -113,8 +118,6 @@ class CKarvoView : public QWidget, public IViewDialogHost, public IOperateScreen
   void SetDriveProbe(const IDriveProbe* drives) { m_drives = drives; }
   // Where the default record folder goes when the operator names none (with '/').
   void SetDocumentsFolder(std::string folder) { m_documentsFolder = std::move(folder); }
-  // The same for every view made afterwards (tests that build the whole program).
-  static void SetDefaultFolderCheck(IFolderDialogs* dialogs, const IDriveProbe* drives);
   // Developer and maintenance mode (the application's switches by default).
   void SetServiceModes(std::int32_t developer, std::int32_t maintenance);
   void SetDialogOpeners(SViewDialogOpeners openers) { m_openers = std::move(openers); }
@@ -125,14 +128,18 @@ class CKarvoView : public QWidget, public IViewDialogHost, public IOperateScreen
   // --- IViewDialogHost ---
   void SetStatusReceiver(PostTarget window) override { m_statusReceiver = window; }
   PostTarget StatusReceiver() const override { return m_statusReceiver; }
-  void LendLiveImage() override;
-  void TakeBackLiveImage() override;
+  void TakeLivePicture(const void* owner, PostTarget receiver) override;
+  bool GiveBackLivePicture(const void* owner) override;
   bool LiveImageLent() const override { return m_liveOwners.Lent(); }
   bool RunBusy() const override { return m_run->IsBusy(); }
   bool RecordFileOpen() const override { return m_run->RecordFileOpen(); }
   const std::uint8_t* StatusCopy() const override { return m_statusCur.data(); }
-  CMainFrame* Frame() const override;
+  const SServiceLink* ServiceLink() const override { return m_serviceLink ? &*m_serviceLink : nullptr; }
+  void ShowMessage(QWidget* parent, const QString& text) override { m_message(parent, text); }
   QWidget* HostWidget() override { return this; }
+  // The view's own hold around the setup dialogs it opens: square grey, frames to nobody.
+  void LendLiveImage() { TakeLivePicture(this, nullptr); }
+  void TakeBackLiveImage() { GiveBackLivePicture(this); }
 
   // --- what the measurement run changes on screen ---
   // Title band, run sprite and the buttons follow the run's state.
@@ -296,6 +303,8 @@ class CKarvoView : public QWidget, public IViewDialogHost, public IOperateScreen
   };
 
   CKarvoDoc* m_document;
+  IViewFrame* m_frame = nullptr;
+  std::optional<SServiceLink> m_serviceLink;
   std::int32_t m_developerMode = 0;
   std::int32_t m_maintenanceMode = 0;
   bool m_windowPlaced = false;

@@ -1,21 +1,22 @@
 #pragma once
 // What a dialog of the main view may ask of it, so dialogs plug in without
-// reaching into the view. The view implements it; dialogs get it when the
-// view opens them (see SViewDialogOpeners).
+// reaching into the view or the frame. The view implements it; dialogs get it
+// when the view opens them (see SViewDialogOpeners).
 //
-// Live image: while a setup dialog is open the view's live square is grey and
-// the dialog may take the frames itself (register with the capture unit,
-// start live capture when it is not running). LendLiveImage/TakeBackLiveImage
-// are the view's side of that hand-over; the view calls them around the
-// dialogs it opens itself, and a dialog opened by another route calls them
-// around its own life.
+// Live picture: one owner at a time (CLivePictureOwners). The view takes it
+// around the setup dialogs it opens itself (its square grey, nobody gets the
+// frames); a dialog that shows the picture takes it over with itself as the
+// frames' receiver and hands it back when it closes. Hand-backs come in the
+// reverse order of the takes, each to the owner before; after the last one
+// the view's live capture restarts and its square follows the probe again.
 #include <QPointer>
+#include <QString>
 #include <cstdint>
 #include <functional>
 
 #include "platform/command_poster.h"
+#include "screen/service_link.h"
 
-class CMainFrame;
 class QWidget;
 
 class IViewDialogHost {
@@ -27,11 +28,15 @@ class IViewDialogHost {
   virtual void SetStatusReceiver(PostTarget window) = 0;
   virtual PostTarget StatusReceiver() const = 0;
 
-  // Stops the view's live capture (in polling mode 2), shows the live square
-  // grey and marks a dialog open. The dialog may then take the frames.
-  virtual void LendLiveImage() = 0;
-  // Frames go to the view again, live capture restarts, the square is repainted.
-  virtual void TakeBackLiveImage() = 0;
+  // `owner` takes the live picture from whoever has it; its frames go to
+  // `receiver` (null: to nobody), live capture started when nothing is captured.
+  // The first take stops the view's live capture (in polling mode 2) and shows
+  // its square grey.
+  virtual void TakeLivePicture(const void* owner, PostTarget receiver) = 0;
+  // False (nothing changes) when `owner` does not have the picture now. Else the
+  // frames stop after the current one and go to the owner before, or, after the
+  // last hand-back, to the view again (live capture restarted, square repainted).
+  virtual bool GiveBackLivePicture(const void* owner) = 0;
   virtual bool LiveImageLent() const = 0;
 
   // A measurement run is armed or running (its stop included).
@@ -46,8 +51,10 @@ class IViewDialogHost {
   static constexpr int kStatusCopyFirst = 4;
   static constexpr int kStatusCopyBytes = 44;
 
-  // The frame that owns the device link (parameter, capture units, scheduler).
-  virtual CMainFrame* Frame() const = 0;
+  // The device link's parts a dialog works with; null while the view has no frame.
+  virtual const SServiceLink* ServiceLink() const = 0;
+  // A message box with the caption "info" and an OK button over `parent`.
+  virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
   virtual QWidget* HostWidget() = 0;
 };
 

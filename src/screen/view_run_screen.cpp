@@ -1,9 +1,11 @@
 #include "screen/view_run_screen.h"
 
-#include "app/karvo_doc.h"
-#include "app/main_frame.h"
+#include "device/link_context.h"
+#include "device/usb_polling_proc.h"
+#include "platform/karvo_doc.h"
 #include "run/msr_run_control.h"
 #include "screen/karvo_view.h"
+#include "screen/view_frame.h"
 
 void CViewRunScreen::ShowRunLook(const SMsrRunLook& look) { m_view.ApplyRunLook(look); }
 
@@ -62,7 +64,7 @@ void CViewRunScreen::ShowNotice(const std::string& text) { m_view.ShowNotice(QSt
 
 void CViewRunScreen::Redraw() { m_view.update(); }
 
-CMsrRunControl& AttachMeasurementRun(CKarvoView& view, CMainFrame& frame, CKarvoDoc& doc,
+CMsrRunControl& AttachMeasurementRun(CKarvoView& view, IViewFrame& frame, CKarvoDoc& doc,
                                      const std::string& dataFolder) {
   const SMsrRunLink link{frame.Scheduler(), frame.ParameterUnit(), frame.MeasurementUnit(),
                          frame.CaptureUnit(), frame.Link().link, frame.Link().clock};

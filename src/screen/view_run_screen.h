@@ -9,8 +9,8 @@
 
 class CKarvoDoc;
 class CKarvoView;
-class CMainFrame;
 class CMsrRunControl;
+class IViewFrame;
 
 class CViewRunScreen final : public IMsrRunScreen {
  public:
@@ -40,5 +40,5 @@ class CViewRunScreen final : public IMsrRunScreen {
 
 // Gives `view` the program's measurement run on `frame`'s device link; the
 // list of runs already recovered is kept in `dataFolder` (ending in '/').
-CMsrRunControl& AttachMeasurementRun(CKarvoView& view, CMainFrame& frame, CKarvoDoc& doc,
+CMsrRunControl& AttachMeasurementRun(CKarvoView& view, IViewFrame& frame, CKarvoDoc& doc,
                                      const std::string& dataFolder);

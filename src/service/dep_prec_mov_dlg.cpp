@@ -12,7 +12,6 @@
 #include "service/command_button.h"
 #include "service/dialog_units.h"
 #include "service/edit_values.h"
-#include "service/service_message.h"
 #include "widgets/color.h"
 #include "widgets/color_face_button.h"
 #include "widgets/edit_long.h"
@@ -35,8 +34,8 @@ CColorFaceButton* DirectionButton(int control, const QString& text, ColorRef che
 
 }  // namespace
 
-CDepPrecMovDlg::CDepPrecMovDlg(SServiceLink link, QWidget* parent)
-    : QDialog(parent), m_ctl(link.prm, link.link) {
+CDepPrecMovDlg::CDepPrecMovDlg(SServiceLink link, IViewDialogHost& host, QWidget* parent)
+    : QDialog(parent), m_ctl(link.prm, link.link), m_host(host) {
   setObjectName(QStringLiteral("CDepPrecMovDlg"));
   setWindowTitle(tr("ロッド位置微調整"));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -71,9 +70,9 @@ CDepPrecMovDlg::CDepPrecMovDlg(SServiceLink link, QWidget* parent)
 }
 
 bool CDepPrecMovDlg::Run(QWidget* parent, IViewDialogHost& host) {
-  CMainFrame* frame = host.Frame();
-  if (frame == nullptr) return false;
-  CDepPrecMovDlg dialog(SServiceLink::Of(*frame), parent);
+  const SServiceLink* link = host.ServiceLink();
+  if (link == nullptr) return false;
+  CDepPrecMovDlg dialog(*link, host, parent);
   return dialog.exec() == QDialog::Accepted;
 }
 
@@ -99,7 +98,7 @@ void CDepPrecMovDlg::OnCommand(int command) {
     case kLower: m_ctl.SelectLower(); ShowDirection(); break;
     case kMove:
       if (!m_ctl.Move(ReadLongEdit(*m_edit, CDepPrecMovCtl::kMinMm, CDepPrecMovCtl::kMaxMm))) {
-        ShowServiceMessage(this, QString::fromStdString(UiText("CDepPrecMovCtl", CDepPrecMovCtl::kInvalidText)));
+        m_host.ShowMessage(this, QString::fromStdString(UiText("CDepPrecMovCtl", CDepPrecMovCtl::kInvalidText)));
         ShowStored();
       }
       break;

@@ -5,7 +5,7 @@
 #include <QDialog>
 
 #include "service/dep_prec_mov_ctl.h"
-#include "service/service_link.h"
+#include "screen/service_link.h"
 #include "widgets/font_store.h"
 
 class IViewDialogHost;
@@ -18,7 +18,7 @@ class CDepPrecMovDlg : public QDialog {
  public:
   enum Control { kDistanceEdit = 1101, kRaise = 1047, kLower = 1046, kMove = 1098, kStop = 1104, kClose = 2 };
 
-  CDepPrecMovDlg(SServiceLink link, QWidget* parent = nullptr);
+  CDepPrecMovDlg(SServiceLink link, IViewDialogHost& host, QWidget* parent = nullptr);
 
   static bool Run(QWidget* parent, IViewDialogHost& host);
 
@@ -33,6 +33,7 @@ class CDepPrecMovDlg : public QDialog {
   void ShowDirection();
 
   CDepPrecMovCtl m_ctl;
+  IViewDialogHost& m_host;
   CFontStore m_fonts;
   QLineEdit* m_edit = nullptr;
   CColorFaceButton* m_raise = nullptr;

@@ -16,17 +16,16 @@
 #include <QVBoxLayout>
 #include <span>
 
-#include "app/accelerator_table.h"
 #include "device/link_state.h"
 #include "device/unit_usb_cap.h"
 #include "device/unit_usb_prm.h"
 #include "platform/command_ids.h"
 #include "platform/ui_text.h"
+#include "screen/accelerator_table.h"
 #include "screen/view_dialog_host.h"
 #include "service/command_button.h"
 #include "service/dialog_units.h"
 #include "service/edit_values.h"
-#include "service/service_message.h"
 #include "widgets/color_text_ctl.h"
 #include "widgets/edit_dbl.h"
 #include "widgets/edit_long.h"
@@ -85,7 +84,7 @@ class CEncSetupDlg::CLiveSquare final : public QWidget {
 };
 
 CEncSetupDlg::CEncSetupDlg(SServiceLink link, IViewDialogHost& host, QWidget* parent)
-    : QDialog(parent), m_ctl(link.prm, link.link), m_link(link), m_host(host), m_takeover(link.cap, host, *this) {
+    : QDialog(parent), m_ctl(link.prm, link.link), m_link(link), m_host(host), m_takeover(host, *this) {
   setObjectName(QStringLiteral("CEncSetupDlg"));
   setWindowTitle(tr("エンコーダー設定"));
   setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
@@ -109,9 +108,9 @@ CEncSetupDlg::CEncSetupDlg(SServiceLink link, IViewDialogHost& host, QWidget* pa
 CEncSetupDlg::~CEncSetupDlg() = default;
 
 bool CEncSetupDlg::Run(QWidget* parent, IViewDialogHost& host) {
-  CMainFrame* frame = host.Frame();
-  if (frame == nullptr) return false;
-  CEncSetupDlg dialog(SServiceLink::Of(*frame), host, parent);
+  const SServiceLink* link = host.ServiceLink();
+  if (link == nullptr) return false;
+  CEncSetupDlg dialog(*link, host, parent);
   return dialog.exec() == QDialog::Accepted;
 }
 
@@ -231,7 +230,7 @@ void CEncSetupDlg::Open() {
   ShowReadouts();
   if (m_ctl.CalibrationAvailable()) {
     m_liveReady = m_live.Init(2, 2, m_link.prm.sampleCircle, m_link.prm.circleDisplay.colourIndex);
-    m_takeover.TakeFrames(false);
+    m_takeover.TakeFrames();
   }
   // Status updates come also without calibration: they keep the state fresh.
   m_takeover.TakeStatus();
@@ -304,7 +303,7 @@ void CEncSetupDlg::OnCommand(int command) {
   ShowSpeedSelection();
   ShowReadouts();
   if (message != CEncSetupCtl::EMessage::None)
-    ShowServiceMessage(this, QString::fromStdString(UiText("CEncSetupCtl", CEncSetupCtl::MessageText(message))));
+    m_host.ShowMessage(this, QString::fromStdString(UiText("CEncSetupCtl", CEncSetupCtl::MessageText(message))));
 }
 
 bool CEncSetupDlg::event(QEvent* event) {

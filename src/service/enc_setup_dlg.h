@@ -9,7 +9,7 @@
 #include "imaging/vw_capture.h"
 #include "service/enc_setup_ctl.h"
 #include "service/live_takeover.h"
-#include "service/service_link.h"
+#include "screen/service_link.h"
 #include "widgets/font_store.h"
 
 class CAcceleratorFilter;

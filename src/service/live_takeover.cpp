@@ -1,8 +1,7 @@
 #include "service/live_takeover.h"
 
-#include "app/posted_command.h"
 #include "platform/command_ids.h"
-#include "device/unit_usb_cap.h"
+#include "platform/posted_command.h"
 #include "screen/view_dialog_host.h"
 
 bool DispatchTakenOver(QEvent* event, const std::function<void()>& onStatus,
@@ -14,17 +13,15 @@ bool DispatchTakenOver(QEvent* event, const std::function<void()>& onStatus,
   return true;
 }
 
-CLiveTakeover::CLiveTakeover(CUnitUsbCap& cap, IViewDialogHost& host, QObject& receiver)
-    : m_cap(cap), m_host(host), m_target(CQtCommandPoster::TargetOf(&receiver)) {}
+CLiveTakeover::CLiveTakeover(IViewDialogHost& host, QObject& receiver)
+    : m_host(host), m_target(CQtCommandPoster::TargetOf(&receiver)) {}
 
 CLiveTakeover::~CLiveTakeover() { Release(); }
 
-void CLiveTakeover::TakeFrames(bool setGeometry) {
-  m_cap.SetNotifyWindow(m_target);
+void CLiveTakeover::TakeFrames() {
+  if (m_frames) return;
+  m_host.TakeLivePicture(this, m_target);
   m_frames = true;
-  if (m_cap.IsCapturing()) return;
-  if (setGeometry) m_cap.SetLiveGeometryDefaults();
-  m_cap.StartLiveCapture();
 }
 
 void CLiveTakeover::TakeStatus() {
@@ -36,8 +33,7 @@ void CLiveTakeover::Release() {
   if (m_status && m_host.StatusReceiver() == m_target) m_host.SetStatusReceiver(nullptr);
   m_status = false;
   if (m_frames) {
-    m_cap.StopLiveCapture();
-    if (m_cap.NotifyWindow() == m_target) m_cap.SetNotifyWindow(nullptr);
+    m_host.GiveBackLivePicture(this);
     m_frames = false;
   }
 }

@@ -1,14 +1,14 @@
 #pragma once
 // A dialog's hold on the live image and the status updates while it is open:
-// it becomes the capture unit's frame receiver (starting live capture when
-// nothing is captured) and the view's status receiver, and gives both back
-// on Release or destruction: the frames stop after the current one and the
-// view stops forwarding. Only what is still the dialog's is given back.
+// it takes the live picture from the view's owners (IViewDialogHost::
+// TakeLivePicture, itself the frames' receiver) and becomes the view's status
+// receiver, and gives both back on Release or destruction: the picture to the
+// owner before it, the status forwarding stops. Only what is still the
+// dialog's is given back.
 #include <functional>
 
 #include "platform/command_poster.h"
 
-class CUnitUsbCap;
 class IViewDialogHost;
 class QEvent;
 class QObject;
@@ -20,14 +20,13 @@ bool DispatchTakenOver(QEvent* event, const std::function<void()>& onStatus,
 
 class CLiveTakeover {
  public:
-  CLiveTakeover(CUnitUsbCap& cap, IViewDialogHost& host, QObject& receiver);
+  CLiveTakeover(IViewDialogHost& host, QObject& receiver);
   ~CLiveTakeover();
   CLiveTakeover(const CLiveTakeover&) = delete;
   CLiveTakeover& operator=(const CLiveTakeover&) = delete;
 
-  // Frames to the receiver; live capture started (with the live geometry set
-  // first when `setGeometry`) unless the unit already captures.
-  void TakeFrames(bool setGeometry);
+  // The live picture: frames to the receiver, live capture started unless the unit already captures.
+  void TakeFrames();
   // ID_APM_UPD_STATUS to the receiver.
   void TakeStatus();
   void Release();
@@ -36,7 +35,6 @@ class CLiveTakeover {
   bool HasStatus() const { return m_status; }
 
  private:
-  CUnitUsbCap& m_cap;
   IViewDialogHost& m_host;
   PostTarget m_target;
   bool m_frames = false;

@@ -8,14 +8,13 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/posted_command.h"
 #include "platform/command_ids.h"
+#include "platform/posted_command.h"
 #include "platform/ui_text.h"
 #include "screen/view_dialog_host.h"
 #include "service/command_button.h"
 #include "service/dialog_units.h"
 #include "service/edit_values.h"
-#include "service/service_message.h"
 #include "widgets/color_text_ctl.h"
 #include "widgets/edit_long.h"
 
@@ -74,9 +73,9 @@ CMotorTestDlg::CMotorTestDlg(SServiceLink link, IViewDialogHost& host, QWidget* 
 }
 
 QWidget* CMotorTestDlg::Create(QWidget* parent, IViewDialogHost& host) {
-  CMainFrame* frame = host.Frame();
-  if (frame == nullptr) return nullptr;
-  auto* dialog = new CMotorTestDlg(SServiceLink::Of(*frame), host, parent);
+  const SServiceLink* link = host.ServiceLink();
+  if (link == nullptr) return nullptr;
+  auto* dialog = new CMotorTestDlg(*link, host, parent);
   dialog->show();
   return dialog;
 }
@@ -110,7 +109,7 @@ void CMotorTestDlg::OnCommand(int command) {
   }
   if (show) ShowLongEdit(*m_speedEdit, *show);
   if (m_ctl.LastCommandFailed())
-    ShowServiceMessage(this, QString::fromStdString(UiText("CMotorTestCtl", CMotorTestCtl::kMsgNotSent)));
+    m_host.ShowMessage(this, QString::fromStdString(UiText("CMotorTestCtl", CMotorTestCtl::kMsgNotSent)));
 }
 
 CMotorTestDlg::~CMotorTestDlg() {

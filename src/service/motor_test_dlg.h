@@ -5,7 +5,7 @@
 #include <QDialog>
 
 #include "service/motor_test_ctl.h"
-#include "service/service_link.h"
+#include "screen/service_link.h"
 #include "widgets/font_store.h"
 
 class IViewDialogHost;

@@ -4,7 +4,7 @@
 #include <QSettings>
 #include <fstream>
 
-#include "app/karvo_doc.h"
+#include "platform/karvo_doc.h"
 #include "support/temp_dir.h"
 
 namespace {

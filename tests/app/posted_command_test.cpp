@@ -4,7 +4,7 @@
 #include <QObject>
 #include <vector>
 
-#include "app/posted_command.h"
+#include "platform/posted_command.h"
 #include "platform/command_ids.h"
 
 namespace {

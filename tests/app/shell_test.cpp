@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/accelerator_table.h"
+#include "screen/accelerator_table.h"
 #include "app/exit_app_dlg.h"
 #include "app/karvo_app.h"
-#include "app/karvo_doc.h"
+#include "platform/karvo_doc.h"
 #include "app/main_frame.h"
-#include "app/posted_command.h"
+#include "platform/posted_command.h"
 #include "screen/karvo_view.h"
 #include "support/answering_folder_check.h"
 #include "support/temp_dir.h"
@@ -167,7 +167,7 @@ class ExitPath : public testing::Test {
       m_messages.push_back(text.toStdString());
       return false;
     };
-    m_app = std::make_unique<CKarvoApp>(frame);
+    m_app = std::make_unique<CKarvoApp>(frame, m_folderCheck.Check());
   }
   void TearDown() override {
     m_app.reset();
@@ -223,7 +223,7 @@ TEST_F(ExitPath, EscAndTheExitButton) {
     SCOPED_TRACE(c.name);
     CMainFrame::SPlatform frame;
     frame.message = [](QWidget*, CMainFrame::EMessage, const QString&) { return false; };
-    m_app = std::make_unique<CKarvoApp>(frame);
+    m_app = std::make_unique<CKarvoApp>(frame, m_folderCheck.Check());
     ASSERT_TRUE(m_app->InitInstance({}));
     Deliver();
     ASSERT_TRUE(m_app->MainFrame()->isVisible());

@@ -1,7 +1,7 @@
 // The main frame's start-up, tick, device, power and suspend handling, with a
 // fake clock, a recording poster and the simulated unit behind the USB port.
 #include "app/main_frame.h"
-#include "app/posted_command.h"
+#include "platform/posted_command.h"
 
 #include <gtest/gtest.h>
 

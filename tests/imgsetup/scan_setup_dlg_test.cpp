@@ -7,7 +7,7 @@
 #include <QTest>
 #include <fstream>
 
-#include "app/karvo_doc.h"
+#include "platform/karvo_doc.h"
 #include "device/unit_usb_cap.h"
 #include "dialog_fixture.h"
 #include "imgsetup/scan_setup_dlg.h"

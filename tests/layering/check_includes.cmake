@@ -1,14 +1,17 @@
-# Include rules of the core, checked over the source tree (cmake -P):
+# Include rules, checked over the source tree (cmake -P):
 #  - a core file (device/, operate/, picking/, sim/, and the files of record/, platform/, imaging/, imgsetup/ and report/
 #    that are not part of karvo_ui) includes no Qt header and no header of the UI;
 #  - device/ and record/ include nothing from app/, imaging/, screen/, service/ or widgets/;
-#  - the files of device/ include each other without a loop (a file pair x.h/x.cpp is one node).
+#  - the files of device/ include each other without a loop (a file pair x.h/x.cpp is one node);
+#  - the folders (every folder of src/, and sim/; the UI ones too) include each other without a loop;
+#  - no folder includes app/ (it wires the others together, over them all); the run, the view and the
+#    dialogs keep their order: the view drives the run, the dialogs plug into the view (see never_arrows).
 # Inputs: SOURCE_DIR; CORE_SOURCES_FILE, a file listing the sources of the standard C++ libraries
 # (karvo_core, karvo_sim, karvo_usb), one a line. A file pair whose .cpp is not among them
 # belongs to the UI.
 cmake_minimum_required(VERSION 3.25)
 
-set(core_folders src/device src/record src/platform src/imaging src/imgsetup src/operate src/picking sim src/report)
+set(core_folders src/device src/record src/platform src/imaging src/imgsetup src/operate src/picking src/run sim src/report)
 set(ui_folders app screen service widgets)
 # The record viewer reads and tiles record files in the core; only its window is UI.
 list(APPEND core_folders src/viewer)
@@ -43,7 +46,54 @@ function(includes_of file out)
   set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 
+# Arrows between folders that must never be, "from:to" ("*" for every other folder).
+set(never_arrows
+  "*:app"                                  # app/ is the top
+  "run:screen" "run:service" "run:imgsetup" "run:viewer"  # the view drives the run, not the other way
+  "screen:service" "screen:imgsetup" "screen:viewer"      # dialogs plug in through SViewDialogOpeners
+  "service:imgsetup"
+  "widgets:operate" "widgets:run" "widgets:screen" "widgets:service" "widgets:imgsetup" "widgets:viewer")
+
+# Every folder, as include paths name it ("device/..."), with its place in the tree.
+file(GLOB src_entries LIST_DIRECTORIES true "${SOURCE_DIR}/src/*")
+set(all_folders "")
+set(folder_names "")
+foreach(entry IN LISTS src_entries)
+  if(IS_DIRECTORY "${entry}")
+    file(RELATIVE_PATH rel "${SOURCE_DIR}" "${entry}")
+    list(APPEND all_folders "${rel}")
+    get_filename_component(name "${entry}" NAME)
+    list(APPEND folder_names "${name}")
+  endif()
+endforeach()
+if(IS_DIRECTORY "${SOURCE_DIR}/sim")
+  list(APPEND all_folders sim)
+  list(APPEND folder_names sim)
+endif()
+
 set(device_nodes "")
+set(folder_nodes "")
+foreach(folder IN LISTS all_folders)
+  get_filename_component(fromFolder "${folder}" NAME)
+  file(GLOB files "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
+  foreach(file IN LISTS files)
+    file(RELATIVE_PATH rel "${SOURCE_DIR}" "${file}")
+    includes_of("${file}" incs)
+    foreach(inc IN LISTS incs)
+      string(REGEX REPLACE "^[<\"](.*)[>\"]$" "\\1" path "${inc}")
+      string(REGEX MATCH "^[^/]+" incFolder "${path}")
+      if(NOT path MATCHES "/" OR NOT incFolder IN_LIST folder_names OR incFolder STREQUAL fromFolder)
+        continue()
+      endif()
+      if("${fromFolder}:${incFolder}" IN_LIST never_arrows OR "*:${incFolder}" IN_LIST never_arrows)
+        fail("${rel}: ${fromFolder}/ must never include ${inc}")
+      endif()
+      list(APPEND folder_nodes "${fromFolder}")
+      set_property(GLOBAL APPEND PROPERTY "folder_edges_${fromFolder}" "${incFolder}")
+    endforeach()
+  endforeach()
+endforeach()
+
 foreach(folder IN LISTS core_folders)
   file(GLOB files "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
   foreach(file IN LISTS files)
@@ -84,33 +134,42 @@ foreach(folder IN LISTS core_folders)
   endforeach()
 endforeach()
 
-# Depth-first search for a loop among the device files.
-function(visit node trail)
-  get_property(state GLOBAL PROPERTY "state_${node}")
+# Depth-first search for a loop in one graph: its edges are the properties "<graph>edges_<node>".
+function(visit graph what node trail)
+  get_property(state GLOBAL PROPERTY "${graph}state_${node}")
   if(state STREQUAL "done")
     return()
   endif()
   if(state STREQUAL "open")
     list(APPEND trail "${node}")
+    # The loop alone, from where it closes.
+    list(FIND trail "${node}" first)
+    list(SUBLIST trail ${first} -1 trail)
     string(REPLACE ";" " -> " text "${trail}")
-    set_property(GLOBAL APPEND PROPERTY loops "device include loop: ${text}")
+    set_property(GLOBAL APPEND PROPERTY loops "${what} include loop: ${text}")
     return()
   endif()
-  set_property(GLOBAL PROPERTY "state_${node}" "open")
-  get_property(next GLOBAL PROPERTY "edges_${node}")
+  set_property(GLOBAL PROPERTY "${graph}state_${node}" "open")
+  get_property(next GLOBAL PROPERTY "${graph}edges_${node}")
   list(REMOVE_DUPLICATES next)
+  list(SORT next)
   foreach(to IN LISTS next)
     if(trail)
-      visit("${to}" "${trail};${node}")
+      visit("${graph}" "${what}" "${to}" "${trail};${node}")
     else()
-      visit("${to}" "${node}")
+      visit("${graph}" "${what}" "${to}" "${node}")
     endif()
   endforeach()
-  set_property(GLOBAL PROPERTY "state_${node}" "done")
+  set_property(GLOBAL PROPERTY "${graph}state_${node}" "done")
 endfunction()
 list(REMOVE_DUPLICATES device_nodes)
 foreach(node IN LISTS device_nodes)
-  visit("${node}" "")
+  visit("" "device" "${node}" "")
+endforeach()
+list(REMOVE_DUPLICATES folder_nodes)
+list(SORT folder_nodes)
+foreach(node IN LISTS folder_nodes)
+  visit("folder_" "folder" "${node}" "")
 endforeach()
 get_property(loops GLOBAL PROPERTY loops)
 list(APPEND failures ${loops})

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/karvo_doc.h"
+#include "platform/karvo_doc.h"
 #include "app/main_frame.h"
-#include "app/posted_command.h"
+#include "platform/posted_command.h"
 #include "device/waiter.h"
 #include "platform/drives.h"
 #include "screen/karvo_view.h"

@@ -14,7 +14,7 @@ class DepPrecMovDlgTest : public DialogFixture {
 };
 
 TEST_F(DepPrecMovDlgTest, MovesUpAndDownByTheTypedDistance) {
-  CDepPrecMovDlg dialog(Link());
+  CDepPrecMovDlg dialog(Link(), host);
   EXPECT_EQ(dialog.windowTitle().toStdString(), "ロッド位置微調整");
   EXPECT_EQ(Text(dialog, D::kDistanceEdit), "");
   EXPECT_TRUE(Selected(dialog, D::kLower));
@@ -47,7 +47,7 @@ TEST_F(DepPrecMovDlgTest, MovesUpAndDownByTheTypedDistance) {
 }
 
 TEST_F(DepPrecMovDlgTest, RejectedInputShowsTheMessageAndTheStoredDistance) {
-  CDepPrecMovDlg dialog(Link());
+  CDepPrecMovDlg dialog(Link(), host);
   Type(dialog, D::kDistanceEdit, QStringLiteral("35"));
   Click(dialog, D::kRaise);
   Click(dialog, D::kMove);
@@ -65,7 +65,7 @@ TEST_F(DepPrecMovDlgTest, RejectedInputShowsTheMessageAndTheStoredDistance) {
 }
 
 TEST_F(DepPrecMovDlgTest, EscClosesEnterDoesNot) {
-  CDepPrecMovDlg dialog(Link());
+  CDepPrecMovDlg dialog(Link(), host);
   ShowActive(dialog);
   Type(dialog, D::kDistanceEdit, QStringLiteral("20"));
   QTest::keyClick(Child(dialog, D::kDistanceEdit), Qt::Key_Return);

@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "fake_dialog_host.h"
-#include "service/service_link.h"
-#include "service/service_message.h"
+#include "screen/service_link.h"
 #include "service_fixture.h"
 #include "widgets/font_store.h"
 
@@ -20,10 +19,8 @@ class DialogFixture : public ServiceFixture {
   void SetUp() override {
     ServiceFixture::SetUp();
     CFontStore::InstallFaceSubstitutions();
-    m_previousBox = SetServiceMessageBox(
-        [this](QWidget*, const QString& text) { messages.push_back(text.toStdString()); });
+    host.link.emplace(Link());
   }
-  void TearDown() override { SetServiceMessageBox(m_previousBox); }
 
   SServiceLink Link() { return SServiceLink{prm, cap, ctx.link}; }
 
@@ -57,8 +54,6 @@ class DialogFixture : public ServiceFixture {
   }
 
   CFakeDialogHost host;
-  std::vector<std::string> messages;
-
- private:
-  ServiceMessageBox m_previousBox;
+  // What the dialogs showed in their message boxes.
+  std::vector<std::string>& messages = host.messages;
 };

@@ -1,13 +1,17 @@
 #pragma once
-// The view as the service dialogs see it: status receiver, live image, busy
-// flags, its status copy, and a widget that records what is posted to it.
+// The view as the service dialogs see it: status receiver, the live picture's
+// owners on the link's capture unit, busy flags, its status copy, the messages
+// it was asked to show, and a widget that records what is posted to it.
 #include <QCoreApplication>
 #include <QWidget>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "operate/live_picture_owners.h"
 #include "platform/command_ids.h"
-#include "app/posted_command.h"
+#include "platform/posted_command.h"
 #include "screen/view_dialog_host.h"
 
 class CPostRecordingWidget final : public QWidget {
@@ -28,14 +32,25 @@ class CFakeDialogHost final : public IViewDialogHost {
  public:
   void SetStatusReceiver(PostTarget window) override { receiver = window; }
   PostTarget StatusReceiver() const override { return receiver; }
-  void LendLiveImage() override { lent = true; }
-  void TakeBackLiveImage() override { lent = false; }
-  bool LiveImageLent() const override { return lent; }
+  // As the view hands the picture over, without a square of its own.
+  void TakeLivePicture(const void* owner, PostTarget receiver) override {
+    owners.Take(owner, receiver);
+    if (receiver != nullptr && link) SendLiveFrames(link->cap, receiver);
+  }
+  bool GiveBackLivePicture(const void* owner) override {
+    const PostTarget receiver = owners.Receiver();
+    if (!owners.GiveBack(owner)) return false;
+    if (receiver != nullptr && link) StopLiveFrames(link->cap, receiver);
+    if (owners.Receiver() != nullptr && link) SendLiveFrames(link->cap, owners.Receiver());
+    return true;
+  }
+  bool LiveImageLent() const override { return owners.Lent(); }
   bool RunBusy() const override { return runBusy; }
   bool RecordFileOpen() const override { return recordFileOpen; }
   bool UnitInitialised() const override { return unitInitialised; }
   const std::uint8_t* StatusCopy() const override { return statusCopy; }
-  CMainFrame* Frame() const override { return nullptr; }
+  const SServiceLink* ServiceLink() const override { return link ? &*link : nullptr; }
+  void ShowMessage(QWidget*, const QString& text) override { messages.push_back(text.toStdString()); }
   QWidget* HostWidget() override { return &view; }
 
   // The view's update: the status update goes to the registered receiver.
@@ -47,7 +62,9 @@ class CFakeDialogHost final : public IViewDialogHost {
   }
 
   PostTarget receiver = nullptr;
-  bool lent = false;
+  CLivePictureOwners owners;
+  std::optional<SServiceLink> link;
+  std::vector<std::string> messages;
   bool runBusy = false;
   bool recordFileOpen = false;
   bool unitInitialised = true;

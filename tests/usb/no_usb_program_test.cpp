@@ -14,7 +14,7 @@
 
 #include "app/karvo_app.h"
 #include "app/main_frame.h"
-#include "app/posted_command.h"
+#include "platform/posted_command.h"
 #include "app/usb_backend.h"
 #include "device/link_context.h"
 #include "platform/libusb_port.h"
@@ -91,7 +91,7 @@ TEST(ProgramWithoutUsb, StartsFindsNoUnitAndStaysIdle) {
   CUmockdevBed bed;  // nothing under /sys/bus/usb or /dev/bus/usb
   std::vector<std::string> messages;
   {
-    CKarvoApp app(RecordingMessages(messages));
+    CKarvoApp app(RecordingMessages(messages), folderCheck.Check());
     ASSERT_TRUE(app.InitInstance({}));
     CMainFrame* frame = app.MainFrame();
     ASSERT_NE(frame, nullptr);

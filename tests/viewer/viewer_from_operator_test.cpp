@@ -11,9 +11,9 @@
 #include <cstdlib>
 
 #include "app/karvo_app.h"
-#include "app/karvo_doc.h"
+#include "platform/karvo_doc.h"
 #include "app/main_frame.h"
-#include "app/posted_command.h"
+#include "platform/posted_command.h"
 #include "screen/karvo_view.h"
 #include "screen/view_controls.h"
 #include "support/answering_folder_check.h"
@@ -44,7 +44,7 @@ class ViewerFromOperator : public testing::Test {
     });
     CMainFrame::SPlatform frame;
     frame.message = [](QWidget*, CMainFrame::EMessage, const QString&) { return false; };
-    m_app = std::make_unique<CKarvoApp>(frame);
+    m_app = std::make_unique<CKarvoApp>(frame, m_folderCheck.Check());
   }
   void TearDown() override {
     m_app.reset();

@@ -4,7 +4,7 @@
 // run phase and the per-step routine; the run changes the screen through the
 // view's small run-facing methods (title band, sprite, texts, speed bar mode,
 // background). Until a run is plugged in, CNoRunControl does nothing.
-#include <QWidget>
+class QWidget;
 
 class IRunControl {
  public:

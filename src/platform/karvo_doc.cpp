@@ -1,4 +1,4 @@
-#include "app/karvo_doc.h"
+#include "platform/karvo_doc.h"
 
 #include <QByteArray>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "app/accelerator_table.h"
+#include "screen/accelerator_table.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "app/posted_command.h"
+#include "platform/posted_command.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "app/keyboard_back.h"
+#include "platform/keyboard_back.h"
 
 #include <QWidget>
 

@@ -20,7 +20,7 @@
 
 #include "app/karvo_app.h"
 #include "app/main_frame.h"
-#include "app/posted_command.h"
+#include "platform/posted_command.h"
 #include "app/usb_choice.h"
 #include "run/msr_run_control.h"
 #include "screen/karvo_view.h"

@@ -87,6 +87,8 @@ CMainFrame::CMainFrame(CKarvoDoc* document, const SPlatform& platform,
 
 CMainFrame::~CMainFrame() {
   Destroy();
+  // The view outlives the frame's members by a moment (Qt deletes children last).
+  if (m_view != nullptr) m_view->SetFrame(nullptr);
   if (m_backend) m_backend->SetDeviceEventHandler(nullptr);
 }
 

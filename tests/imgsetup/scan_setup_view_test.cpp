@@ -4,6 +4,7 @@
 // The view lends its live image, the scan setup takes it and gives it back,
 // the view restarts it afterwards.
 #include <QTimer>
+#include <vector>
 
 #include "device/unit_usb_cap.h"
 #include "imgsetup/img_setup_openers.h"
@@ -24,9 +25,10 @@ class ScanSetupFromTheView : public ViewFixture {
     run = nullptr;  // the fake is gone
   }
   // F1 opens the measurement setup; its scan button is clicked when it is enabled,
-  // `inside` runs in the scan setup, which then closes; the setup is cancelled.
-  void ThroughTheSetupDialog(std::function<void(CScanSetupDlg&)> inside) {
-    QTimer::singleShot(0, [this, inside] {
+  // `inside` runs in the scan setup, which then closes; `afterScan` runs in the
+  // setup after that; the setup is cancelled.
+  void ThroughTheSetupDialog(std::function<void(CScanSetupDlg&)> inside, std::function<void()> afterScan = {}) {
+    QTimer::singleShot(0, [this, inside, afterScan] {
       auto* setup = qobject_cast<CMsrSetupDlg*>(QApplication::activeModalWidget());
       ASSERT_NE(setup, nullptr);
       ++setups;
@@ -43,10 +45,15 @@ class ScanSetupFromTheView : public ViewFixture {
                             Qt::LeftButton);
         });
         QTest::mouseClick(scan, Qt::LeftButton);
+        if (afterScan) afterScan();
       }
       QTest::mouseClick(setup->findChild<QAbstractButton*>(QStringLiteral("2")), Qt::LeftButton);
     });
     Key(Qt::Key_F1);
+  }
+  std::vector<std::uint8_t> RingPixels() {
+    const RDIBitmap& ring = view->LiveView().RingBitmap();
+    return std::vector<std::uint8_t>(ring.Bits(), ring.Bits() + ring.ImageSize());
   }
   int setups = 0, scanSetups = 0;
   bool scanEnabled = false;
@@ -83,6 +90,35 @@ TEST_F(ScanSetupFromTheView, TheDialogHasTheLiveImageWhileOpenAndTheViewGetsItBa
   EXPECT_FALSE(view->LiveImageLent());
   EXPECT_EQ(cap.NotifyWindow(), CQtCommandPoster::TargetOf(view));
   EXPECT_TRUE(cap.IsLive());
+}
+
+TEST_F(ScanSetupFromTheView, NestedDialogsHandThePictureBackInOrderAndTheRingFollowsTheProbeAgain) {
+  ASSERT_TRUE(StartInitialised());
+  AttachRun(false);
+  CUnitUsbCap& cap = frame->CaptureUnit();
+  bool scanHasFrames = false, heldBySetup = false;
+  ThroughTheSetupDialog(
+      [&](CScanSetupDlg& dialog) {
+        scanHasFrames = cap.NotifyWindow() == CQtCommandPoster::TargetOf(&dialog) && cap.IsLive();
+      },
+      [&] {
+        // The scan setup gave the picture back to the setup below it, which shows
+        // no picture: the view's square stays grey and nobody gets frames.
+        heldBySetup = view->LiveImageLent() && cap.NotifyWindow() == nullptr && !cap.IsLive();
+      });
+  ASSERT_EQ(scanSetups, 1);
+  EXPECT_TRUE(scanHasFrames);
+  EXPECT_TRUE(heldBySetup) << "the scan setup handed the picture back to the setup, not to the view";
+  EXPECT_FALSE(view->LiveImageLent());
+  EXPECT_EQ(cap.NotifyWindow(), CQtCommandPoster::TargetOf(view));
+  // The ring picture follows the probe again: it changes as the winch lowers it.
+  TickMs(500);
+  const std::vector<std::uint8_t> before = RingPixels();
+  Key(Qt::Key_Down);
+  TickMs(2000);
+  Key(Qt::Key_Space);
+  TickMs(500);
+  EXPECT_TRUE(RingPixels() != before) << "the ring picture did not change";
 }
 
 TEST_F(ScanSetupFromTheView, WithoutTheUnitOnlyMaintenanceModeOpensIt) {

@@ -1,5 +1,5 @@
 # Include rules, checked over the source tree (cmake -P):
-#  - a core file (device/, operate/, picking/, sim/, and the files of record/, platform/, imaging/, imgsetup/ and report/
+#  - a core file (device/, operate/, picking/, sim/, and the files of record/, platform/, imaging/, imgsetup/, run/ and report/
 #    that are not part of karvo_ui) includes no Qt header and no header of the UI;
 #  - device/ and record/ include nothing from app/, imaging/, screen/, service/ or widgets/;
 #  - the files of device/ include each other without a loop (a file pair x.h/x.cpp is one node);

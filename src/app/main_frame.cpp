@@ -137,12 +137,9 @@ bool CMainFrame::Create() {
 }
 
 void CMainFrame::RunDisplayCheck() {
-  SDisplay display = m_readDisplay();
-  const DisplayMetrics& metrics = display.metrics;
-  // Without a list (no RandR) the mode in use is the one known to be offered.
-  if (display.modes.empty()) display.modes.push_back({metrics.pixelWidth, metrics.pixelHeight, true});
+  const SDisplay display = m_readDisplay();
   const std::int32_t dispWid = m_document != nullptr ? m_document->ReadDispWid() : 0;
-  m_display = CheckDisplay(metrics, display.modes, dispWid);
+  m_display = CheckDisplay(display.metrics, display.modes, dispWid);
   m_displayLargeEnough = m_display.largeEnough;
   const QString text = QString::fromStdString(m_display.text);
   if (m_display.verdict == DisplayVerdict::TooSmall) {

@@ -614,9 +614,10 @@ void CMsrRun::Finish() {
     scheduler.Step();
   if (scheduler.Mode() == ELinkMode::Run && m_dev.link.unitReady) scheduler.RequestMode(ELinkMode::Polling);
   if (m_dev.prm.StopOutstanding()) {
-    // Not on the wire yet: mode 2 sends at once.
+    // Not on the wire yet: mode 2 sends at once. Still in mode 3 (a mode change was pending),
+    // it is queued, and the link sends it first as the mode is left.
     SendWinchStop();
-    m_stopUndelivered = m_dev.prm.StopDelivery() != CUnitUsbPrm::EStopDelivery::Delivered;
+    m_stopUndelivered = m_dev.prm.StopDelivery() == CUnitUsbPrm::EStopDelivery::Failed;
   }
   m_dev.prm.ForgetStop();
   m_phase = kIdle;

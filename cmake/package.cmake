@@ -39,10 +39,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Library packages from the binaries' own links (the X11 platform plugin comes
 # with libqt6gui6, found there); besides them the fonts the screen is drawn in
 # (the face names map to them) and the SVG image and icon plugins, which no
-# binary links; Wayland where present.
+# binary links; Wayland where present. The X RandR library (the display's
+# modes) is linked and named as well, so the package says what it reads.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, fonts-liberation, libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, fonts-liberation, libqt6svg6, libxcb-randr0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${CMAKE_SOURCE_DIR}/res/debian/postinst ${CMAKE_SOURCE_DIR}/res/debian/postrm)

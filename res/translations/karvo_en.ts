@@ -440,6 +440,34 @@ Please check the encoder setup.</translation>
         <source>途中で終わった計測の展開画像を作成しません: %1 に書き込めません</source>
         <translation>The developed images of runs cut short are not made: %1 cannot be written</translation>
     </message>
+    <message>
+        <source>記録ファイル %1 に書き込めなくなったため、計測を止めました。</source>
+        <translation>The record file %1 could no longer be written, so the run was stopped.</translation>
+    </message>
+    <message>
+        <source>記録ファイル %1 の記録がディスクに届いたか確かめられないため、計測を止めました。</source>
+        <translation>It cannot be made sure that the records of %1 reached the disk, so the run was stopped.</translation>
+    </message>
+    <message>
+        <source>ディスクに届いていないおそれのあるライン: %d
+</source>
+        <translation>Lines that may not be on the disk: %d
+</translation>
+    </message>
+    <message>
+        <source>記録ファイル %1 がディスクから消えたため（ファイルかフォルダーが削除されました）、計測を止めました。</source>
+        <translation>The record file %1 is gone from the disk (the file or its folder was removed), so the run was stopped.</translation>
+    </message>
+    <message>
+        <source>記録ファイル %1 がディスクから消えました（ファイルかフォルダーが削除されました）。</source>
+        <translation>The record file %1 is gone from the disk (the file or its folder was removed).</translation>
+    </message>
+    <message>
+        <source>失われたライン: %d
+</source>
+        <translation>Lines lost: %d
+</translation>
+    </message>
 </context>
 <context>
     <name>CMsrRunControl</name>

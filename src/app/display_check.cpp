@@ -54,8 +54,10 @@ std::string RecommendationText(std::span<const DisplayMode> modes) {
   return Format(format, best->width, best->height);
 }
 
-DisplayCheckResult CheckDisplay(const DisplayMetrics& metrics, std::span<const DisplayMode> modes,
+DisplayCheckResult CheckDisplay(const DisplayMetrics& metrics, std::span<const DisplayMode> offered,
                                 std::int32_t dispWid) {
+  const DisplayMode inUse[] = {{metrics.pixelWidth, metrics.pixelHeight, true}};
+  const std::span<const DisplayMode> modes = offered.empty() ? std::span<const DisplayMode>(inUse) : offered;
   DisplayCheckResult result;
   result.logical = LogicalDisplayOf(metrics);
   const LogicalDisplay& logical = result.logical;

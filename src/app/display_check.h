@@ -42,6 +42,7 @@ std::string CurrentSizeText(const DisplayMetrics& metrics, const LogicalDisplay&
 // Names 1920 x 1080 when offered, else the landscape mode closest to it, else none.
 std::string RecommendationText(std::span<const DisplayMode> modes);
 // dispWid is the stored "DispWid" value (0 = the recommendation may be shown).
+// `modes` are those the display offers; none known, the mode in use is the one offered.
 DisplayCheckResult CheckDisplay(const DisplayMetrics& metrics, std::span<const DisplayMode> modes,
                                 std::int32_t dispWid);
 // The "DispWid" value to store after the Yes/No recommendation.

@@ -7,9 +7,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "screen/accelerator_table.h"
+#include "app/display_modes.h"
 #include "platform/karvo_doc.h"
 #include "platform/posted_command.h"
+#include "screen/accelerator_table.h"
 #include "app/usb_backend.h"
 #include "device/elapsed.h"
 #include "device/status_record.h"
@@ -30,6 +31,18 @@ bool ShowMessageBox(QWidget* parent, CMainFrame::EMessage kind, const QString& t
   }
   return QMessageBox::question(parent, QStringLiteral("info"), text,
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+CMainFrame::SDisplay ReadPrimaryDisplay() {
+  CMainFrame::SDisplay display;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const qreal ratio = screen->devicePixelRatio();
+    display.metrics.pixelWidth = static_cast<int>(std::lround(screen->geometry().width() * ratio));
+    display.metrics.pixelHeight = static_cast<int>(std::lround(screen->geometry().height() * ratio));
+    display.metrics.dpi = static_cast<int>(std::lround(screen->logicalDotsPerInchX() * ratio));
+  }
+  display.modes = ReadDisplayModes();
+  return display;
 }
 
 }  // namespace
@@ -66,6 +79,7 @@ CMainFrame::CMainFrame(CKarvoDoc* document, const SPlatform& platform,
       m_instanceName(platform.instanceName),
       m_instanceFolder(platform.instanceFolder),
       m_message(platform.message ? platform.message : MessageFunction(&ShowMessageBox)),
+      m_readDisplay(platform.display ? platform.display : DisplayFunction(&ReadPrimaryDisplay)),
       m_application(platform.application),
       m_link(m_port, m_clock, m_poster, m_waiter),
       m_scheduler(m_link),
@@ -125,17 +139,9 @@ bool CMainFrame::Create() {
 }
 
 void CMainFrame::RunDisplayCheck() {
-  DisplayMetrics metrics;
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const qreal ratio = screen->devicePixelRatio();
-    metrics.pixelWidth = static_cast<int>(std::lround(screen->geometry().width() * ratio));
-    metrics.pixelHeight = static_cast<int>(std::lround(screen->geometry().height() * ratio));
-    metrics.dpi = static_cast<int>(std::lround(screen->logicalDotsPerInchX() * ratio));
-  }
-  // Qt offers no list of display modes; the screen's present mode is the one offered.
-  const DisplayMode modes[] = {{metrics.pixelWidth, metrics.pixelHeight, true}};
+  const SDisplay display = m_readDisplay();
   const std::int32_t dispWid = m_document != nullptr ? m_document->ReadDispWid() : 0;
-  m_display = CheckDisplay(metrics, modes, dispWid);
+  m_display = CheckDisplay(display.metrics, display.modes, dispWid);
   m_displayLargeEnough = m_display.largeEnough;
   const QString text = QString::fromStdString(m_display.text);
   if (m_display.verdict == DisplayVerdict::TooSmall) {
@@ -275,17 +281,18 @@ void CMainFrame::CompleteUnitInitialisationWhenDue() {
 void CMainFrame::TakeUnitIntoService() {
   CKarvoView* view = m_view;
   if (view == nullptr) return;
+  const CLinkState& link = m_link.link;
+  if (m_scheduler.Mode() != ELinkMode::Polling || !link.unitMatched || !link.unitReady ||
+      !m_holder.HasValidHandle()) {
+    // Gone or initialising again since the notice: the view shows the link as it is and
+    // waits for the next notice; marked initialised, it would never hear of the loss.
+    view->RefreshStatusDisplay();
+    view->RefreshControls();
+    view->update();
+    return;
+  }
   view->SetUnitInitialised(true);
   view->RefreshStatusDisplay();
-  if (m_stopWhenBack) {
-    // The unit went away while its winch drove: nothing could stop it then, so the stop goes first now.
-    m_stopWhenBack = false;
-    SMotionCommand stop;
-    stop.subCommand = SMotionCommand::kRunWinch;
-    stop.direction = SMotionCommand::kDirStop;
-    stop.speed = 0;
-    m_prm.SendMotionCommand(stop);
-  }
   m_prm.measurementParams = view->MeasurementParams();
   // Sent again, and checked, at every setup and every run's start.
   (void)m_prm.SendMeasurementParams();
@@ -300,15 +307,22 @@ void CMainFrame::TakeUnitIntoService() {
 
 void CMainFrame::OnDeviceEvent(bool arrived) {
   if (!m_holderOpen) return;
-  if (arrived) {
-    m_permissionReported = false;
-    m_holder.OnDeviceArrival();
-    return;
-  }
-  // The last record the unit sent tells whether it was left driving the winch.
+  if (!arrived) return OnUnitRemoved();
+  // Ignored rather than ending a run: the unit in service is the one the run uses, and
+  // reopening it would only initialise it again under the run.
+  if (m_holder.OpenUnitAnswers()) return;
+  m_permissionReported = false;
+  // Open but silent: it left without a removal seen. Lost first (a run ends fully), then reopened.
+  if (m_holder.HasValidHandle() && m_link.link.unitMatched) return OnUnitRemoved();
+  m_holder.OnDeviceArrival();
+}
+
+void CMainFrame::OnUnitRemoved() {
+  // The last record the unit sent tells whether it was left driving the winch: the stop goes
+  // first when it is back, as nothing can reach it now.
   const std::uint8_t* last = m_link.link.StatusBuffer();
   if (m_link.link.unitReady && status_record::IsValid(last) && status_record::DriveValue(last) != 0)
-    m_stopWhenBack = true;
+    m_prm.OweStop(motion_commands::StopWinch());
   m_holder.OnInterfaceRemoved();
   CKarvoView* view = m_view;
   if (view != nullptr && view->UnitInitialised()) {
@@ -323,8 +337,9 @@ void CMainFrame::OnSuspend() {
   const SMotionCommand stop = motion_commands::StopMotor();
   // The delay lock is held until this returns: the stop must reach the unit
   // before the machine sleeps, also from the middle of a run.
-  // Undelivered, the run's forced end below sends its winch stop again and reports it.
-  (void)m_prm.SendStopAndWait(stop, kSuspendStopLimitMs);
+  // Undelivered, it is owed: the first command once the unit is back in Polling mode,
+  // and the run's forced end below sends its winch stop again and reports it.
+  if (!m_prm.SendStopAndWait(stop, kSuspendStopLimitMs)) m_prm.OweStop(stop);
   view->OnUnitGone();
 }
 

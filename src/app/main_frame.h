@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/display_check.h"
 #include "app/usb_choice.h"
@@ -55,6 +56,13 @@ class CMainFrame : public QMainWindow, public IViewFrame {
   using MessageFunction = std::function<bool(QWidget* parent, EMessage kind, const QString& text)>;
   // Handles a command neither the view nor the frame took; true when handled.
   using CommandHandler = std::function<bool(CommandId command)>;
+  // The primary display as the display check sees it: its size and scale, and
+  // the modes it offers in its own order (empty: only the mode in use is known).
+  struct SDisplay {
+    DisplayMetrics metrics;
+    std::vector<DisplayMode> modes;
+  };
+  using DisplayFunction = std::function<SDisplay()>;
 
   // What the frame runs on and the choices main() made; unset members get the
   // program's own (libusb or the simulated unit, steady clock, posted Qt
@@ -69,6 +77,7 @@ class CMainFrame : public QMainWindow, public IViewFrame {
     QString instanceName;      // empty: no single-instance rule, as in tests
     QString instanceFolder;    // where its lock and socket live; empty: the user's runtime or data folder
     MessageFunction message;   // empty: message boxes
+    DisplayFunction display;   // empty: the primary screen, its modes from the X server (RandR)
     CommandHandler application;  // the end of the command routing
   };
 
@@ -95,9 +104,11 @@ class CMainFrame : public QMainWindow, public IViewFrame {
   // 500 ms after the command; until then each tick checks again.
   void OnFinInitUnit();
   bool UnitInitialisationPending() const { return m_finInitPending; }
-  // Arrival (true) or removal (false) of the unit, from the USB layer.
+  // Arrival (true) or removal (false) of the unit, from the USB layer. The
+  // arrival of a unit while the one open still answers is ignored.
   void OnDeviceEvent(bool arrived);
-  // The machine is about to sleep.
+  // The machine is about to sleep. A motor stop that does not reach the unit
+  // in time goes out first once the unit is back in Polling mode.
   void OnSuspend();
   // Awake again: the unit, if it is still there, is opened and initialised
   // again, so the screen does not stay in its disconnected state.
@@ -151,6 +162,7 @@ class CMainFrame : public QMainWindow, public IViewFrame {
   bool ShowMessage(EMessage kind, const QString& text);
   void CompleteUnitInitialisationWhenDue();
   void TakeUnitIntoService();
+  void OnUnitRemoved();
   void Destroy();
   void WakeUp();
   PostTarget ViewTarget() const;
@@ -167,6 +179,7 @@ class CMainFrame : public QMainWindow, public IViewFrame {
   QString m_instanceName;
   QString m_instanceFolder;
   MessageFunction m_message;
+  DisplayFunction m_readDisplay;
   CommandHandler m_application;
   CLinkContext m_link;
   CUsbPollingProc m_scheduler;
@@ -201,7 +214,6 @@ class CMainFrame : public QMainWindow, public IViewFrame {
   bool m_captionHidden = false;
   bool m_permissionReported = false;
   bool m_finInitPending = false;
-  bool m_stopWhenBack = false;  // the unit was lost with its winch driven
   std::uint64_t m_finInitSince = 0;
   bool m_destroyed = false;
 };

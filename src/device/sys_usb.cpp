@@ -10,6 +10,11 @@ CSysUSB::~CSysUSB() { CloseUnit(); }
 
 void CSysUSB::OnDeviceArrival() { m_ctx.PostToMainFrame(ID_APM_UPD_USBDEVICE); }
 
+bool CSysUSB::OpenUnitAnswers() const {
+  const CLinkState& link = m_ctx.link;
+  return IsUnitOpen() && link.unitMatched && link.unitReady && link.statusReadingEnabled && !link.linkStale;
+}
+
 void CSysUSB::OnInterfaceRemoved() {
   DeviceLoss();
   m_ctx.PostToMainFrame(ID_APM_UPD_USBDEVICE);

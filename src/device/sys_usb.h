@@ -20,6 +20,11 @@ class CSysUSB final : public CUnitUSB {
   // removal of the handle runs device loss only. After device loss the main
   // frame tells the view the unit is gone (when the view had it initialised).
   void OnDeviceArrival();
+  // The unit open now is in service and its status heartbeat is current. An
+  // arrival is then news of another device of its kind or a repeat, and the
+  // main frame ignores it: reopening would initialise the unit again under a
+  // running measurement.
+  bool OpenUnitAnswers() const;
   void OnInterfaceRemoved();
   void OnHandleRemoved();
 

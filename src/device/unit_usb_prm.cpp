@@ -26,8 +26,12 @@ void CUnitUsbPrm::ResetLink() {
 }
 
 void CUnitUsbPrm::Notify(std::uint64_t now, std::uint32_t, ELinkMode oldMode, ELinkMode newMode) {
+  // A stop not yet sent is kept: leaving the run must not leave the winch driving.
+  const CCtlCmdCue::SEntry* front = m_queue.Front();
+  if (oldMode == ELinkMode::Run && front != nullptr && front->stop) OweStopWire(front->data);
   // A command queued in one run must never move the winch in another.
   if (oldMode == ELinkMode::Run || newMode == ELinkMode::Run) m_queue.Clear();
+  if (oldMode == ELinkMode::Run || newMode == ELinkMode::Polling) SendOwedStop();
   if (newMode == ELinkMode::UnitInit && m_ctx.link.unitMatched && DeviceOpen()) {
     RestartInitialisation(now);
   }
@@ -35,8 +39,31 @@ void CUnitUsbPrm::Notify(std::uint64_t now, std::uint32_t, ELinkMode oldMode, EL
 
 int CUnitUsbPrm::Poll(std::uint64_t now, ELinkMode mode) {
   if (mode == ELinkMode::UnitInit) return RunInitialisationStep(now);
-  if (mode == ELinkMode::Polling) ExecuteRequest();
+  if (mode == ELinkMode::Polling) {
+    SendOwedStop();
+    ExecuteRequest();
+  }
   return 0;
+}
+
+void CUnitUsbPrm::OweStop(const SMotionCommand& stop) {
+  std::uint8_t wire[SMotionCommand::kSize];
+  stop.ToWire(wire);
+  OweStopWire(wire);
+}
+
+void CUnitUsbPrm::OweStopWire(const std::uint8_t* wire) {
+  std::memcpy(m_owedStop, wire, sizeof m_owedStop);
+  m_stopOwed = true;
+}
+
+void CUnitUsbPrm::SendOwedStop() {
+  if (!m_stopOwed || !m_ctx.link.unitMatched || !UnitReady() || !DeviceOpen()) return;
+  std::uint8_t reply[2];
+  const SExchange x = Exchange(request_code::kMotion, m_owedStop, sizeof m_owedStop, reply, 2);
+  if (!x.delivered) return;  // tried again at the next poll
+  m_stopOwed = false;
+  m_stopDelivery = EStopDelivery::Delivered;
 }
 
 // ---- initialisation sequence (UnitInit mode, one action per tick) ----
@@ -222,6 +249,7 @@ bool CUnitUsbPrm::SendMotionCommand(const SMotionCommand& command, std::uint16_t
   std::uint8_t wire[SMotionCommand::kSize];
   command.ToWire(wire);
   const bool ok = ExecuteNow(request_code::kMotion, kKindRequestDataReply, wire, sizeof wire, 2);
+  if (ok) m_stopOwed = false;  // a newer decision reached the unit; an old stop must not undo it
   if (stop && ok) m_stopDelivery = EStopDelivery::Delivered;
   if (ok && reply != nullptr) *reply = byte_order::LoadBe16(m_reply);
   return ok;
@@ -335,6 +363,7 @@ void CUnitUsbPrm::RunStep(std::uint64_t, std::uint32_t) {
       Exchange(entry->code, entry->data, static_cast<std::size_t>(entry->length), reply, 2);
   if (entry->stop)
     m_stopDelivery = x.delivered ? EStopDelivery::Delivered : EStopDelivery::Failed;
+  if (x.delivered && entry->code == request_code::kMotion) m_stopOwed = false;
   m_queue.PopFront();  // a queued command that fails is lost (a stop is sent again by the run)
 }
 

@@ -73,6 +73,14 @@ class CUnitUsbPrm final : public CUnitUsbCtl {
   // them) until it reached the unit or `limitMs` passed. For the suspend, which
   // must not let the machine sleep with the winch running. True when delivered.
   [[nodiscard]] bool SendStopAndWait(const SMotionCommand& stop, std::uint64_t limitMs);
+  // A stop owed to the unit goes out before any other command once the unit is
+  // in Polling mode (at the change into it, then at each parameter poll) until
+  // it is delivered or a newer motion command reached the unit. It outlives
+  // device loss and reopening, so a unit that comes back is stopped first. A
+  // run's stop still queued when Run mode is left becomes owed and is tried at
+  // once, before the other units hear of the change.
+  void OweStop(const SMotionCommand& stop);
+  bool StopOwed() const { return m_stopOwed; }
 
   bool IsRequestPending() const { return m_kind != kKindNone; }
   bool InitialisationComplete() const { return m_initComplete; }
@@ -105,6 +113,8 @@ class CUnitUsbPrm final : public CUnitUsbCtl {
   void FinishStep(Step step, bool done, std::uint64_t now);
   void ExecuteRequest();
   bool CanTakeRequest() const;
+  void OweStopWire(const std::uint8_t* wire);
+  void SendOwedStop();
   // Sets up the request slot and runs it at once (Polling mode).
   bool ExecuteNow(std::uint8_t code, Kind kind, const std::uint8_t* wire, std::size_t dataLength,
                   std::size_t replyLength);
@@ -129,5 +139,7 @@ class CUnitUsbPrm final : public CUnitUsbCtl {
 
   CCtlCmdCue m_queue;
   EStopDelivery m_stopDelivery = EStopDelivery::None;
+  bool m_stopOwed = false;
+  std::uint8_t m_owedStop[SMotionCommand::kSize] = {};
   std::unique_ptr<std::uint8_t[]> m_statusStaging;  // one read, published when whole
 };

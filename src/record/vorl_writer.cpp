@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <system_error>
 
@@ -47,6 +48,7 @@ std::string CVorlWriter::FailureText() const {
     case VorlWriteFailure::RecordSize: return "the line does not fill one record";
     case VorlWriteFailure::RecordWrite: return "cannot write a record" + reason;
     case VorlWriteFailure::Sync: return "cannot make the records durable" + reason;
+    case VorlWriteFailure::Removed: return "the record file was removed from the disk (the file or its folder)";
     case VorlWriteFailure::Close: return "cannot close the record file" + reason;
   }
   return "unknown error";
@@ -67,6 +69,8 @@ bool CVorlWriter::Create(const std::string& path, CVorlHeader& header) {
   m_systemError = 0;
   m_records = 0;
   m_sinceRefresh = 0;
+  m_durableRecords = 0;
+  m_syncingRecords = 0;
 
   const std::int64_t recordSize =
       static_cast<std::int64_t>(header.m_pixelsPerLine) * header.m_bytesPerPixel + 4;
@@ -156,11 +160,13 @@ int CVorlWriter::SyncFile(int fd) {
 // is the lesser harm), so at most one runs and its outcome is never lost.
 bool CVorlWriter::StartRefreshSync() {
   const bool earlier = FinishRefreshSync();
+  m_syncingRecords = m_records;
   try {
     m_refreshSync = std::async(std::launch::async, &CVorlWriter::SyncFile, m_fd);
   } catch (const std::system_error&) {
     const int error = SyncFile(m_fd);  // no thread to be had: sync here
     if (error != 0) return Fail(VorlWriteFailure::Sync, error);
+    m_durableRecords = m_syncingRecords;
   }
   return earlier;
 }
@@ -168,7 +174,24 @@ bool CVorlWriter::StartRefreshSync() {
 bool CVorlWriter::FinishRefreshSync() {
   if (!m_refreshSync.valid()) return true;
   const int error = m_refreshSync.get();
-  return error == 0 || Fail(VorlWriteFailure::Sync, error);
+  if (error != 0) return Fail(VorlWriteFailure::Sync, error);
+  m_durableRecords = m_syncingRecords;
+  return true;
+}
+
+bool CVorlWriter::PollRefreshSync() {
+  if (!m_refreshSync.valid() ||
+      m_refreshSync.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    return true;
+  return FinishRefreshSync();
+}
+
+bool CVorlWriter::StillOnDisk() {
+  if (m_fd < 0) return Fail(VorlWriteFailure::NotOpen, 0);
+  struct stat info {};
+  // A descriptor that cannot be looked at tells nothing about the name.
+  if (fstat(m_fd, &info) != 0 || info.st_nlink > 0) return true;
+  return Fail(VorlWriteFailure::Removed, 0);
 }
 
 bool CVorlWriter::AppendRecord(std::int32_t depthTag, std::span<const std::uint8_t> pixels) {
@@ -191,6 +214,7 @@ bool CVorlWriter::Sync() {
   const bool earlier = FinishRefreshSync();
   const int error = SyncFile(m_fd);
   if (error != 0) return Fail(VorlWriteFailure::Sync, error);
+  if (earlier) m_durableRecords = m_records;
   return earlier;
 }
 

@@ -4,8 +4,9 @@
 // the data durable every 0.5 m of travel, so that a crash or a power loss
 // loses at most the last half metre. Those syncs run on a worker thread while
 // the records go on (the writer is driven from the UI thread, and a busy disk
-// can hold a sync for a long time); a failed one is told at the next refresh
-// point or at the close. Failures are returned, never thrown.
+// can hold a sync for a long time); a failed one is told as soon as the
+// caller polls it (PollRefreshSync), else at the next refresh point or at the
+// close. Failures are returned, never thrown.
 #include <cstdint>
 #include <future>
 #include <span>
@@ -23,6 +24,7 @@ enum class VorlWriteFailure {
   RecordSize,    // the pixels handed in do not fill one record
   RecordWrite,   // a record was not written whole (disk full, I/O error)
   Sync,          // fdatasync failed: the data may not be on the disk
+  Removed,       // the open file has no name left: it or its folder was removed
   Close,
 };
 
@@ -51,6 +53,12 @@ class CVorlWriter {
 
   // Makes everything written so far durable, waiting for it.
   bool Sync();
+  // Looks at a refresh point's sync without waiting: false (Sync) when it has
+  // ended and failed; true while it runs or when it succeeded.
+  bool PollRefreshSync();
+  // False (Removed) when the open file has no name left on the disk. Writes
+  // to such a file still succeed, but nobody can ever read what they wrote.
+  bool StillOnDisk();
   // Syncs and closes; false when either failed (the file stays).
   bool Close();
   // Ends writing without waiting for the disk: the final sync and the close
@@ -65,6 +73,8 @@ class CVorlWriter {
   const std::string& Path() const { return m_path; }
   int RecordSize() const { return m_recordSize; }
   int RecordsWritten() const { return m_records; }
+  // Records a sync that succeeded has made durable.
+  int DurableRecords() const { return m_durableRecords; }
   int RefreshInterval() const { return m_refreshInterval; }
   VorlWriteFailure Failure() const { return m_failure; }
   int SystemError() const { return m_systemError; }
@@ -90,6 +100,8 @@ class CVorlWriter {
   int m_records = 0;
   int m_refreshInterval = 1;
   int m_sinceRefresh = 0;
+  int m_durableRecords = 0;
+  int m_syncingRecords = 0;  // records the running refresh sync covers
   VorlWriteFailure m_failure = VorlWriteFailure::None;
   int m_systemError = 0;
   std::vector<std::uint8_t> m_record;  // sized once at Create; no allocation per record

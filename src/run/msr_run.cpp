@@ -313,6 +313,8 @@ void CMsrRun::OnRunMeasure() {
   m_linesTaken = 0;
   m_linesShown = 0;
   m_lostRecords = 0;
+  m_fileLoss = EFileLoss::None;
+  m_fileEndedRun = false;
   m_writeFailure.clear();
   m_stopUndelivered = false;
   m_baselineKnown = false;
@@ -383,6 +385,7 @@ void CMsrRun::OnRunMeasure() {
 
 void CMsrRun::LineHandler() {
   if (m_phase != kRunning) return;
+  if (!RecordFileSound()) return;
   const CLinkState& link = m_dev.link;
   const std::uint8_t* buffer = link.StatusBuffer();
   if (!link.HasValidRecord() || status_record::Type(buffer) != status_record::kTypeWithRing) return;
@@ -408,7 +411,8 @@ void CMsrRun::LineHandler() {
       // Lost lines: copies of the oldest line still held keep one record per step.
       const std::uint8_t* oldest = status_record::RingSlot(buffer, ring.nextSlot);
       PrepareDevelopedLine(oldest, m_header.m_rotationAngle, m_width, m_recordBuffer + 4);
-      for (int i = 0; i < n - slots; ++i) {
+      // A record that could not be written has ended the run: no line after it is taken.
+      for (int i = 0; i < n - slots && m_phase == kRunning; ++i) {
         WriteRecord();
         ShowLine();
         m_distance += m_lineStep;
@@ -417,7 +421,8 @@ void CMsrRun::LineHandler() {
       }
       n = slots;
     }
-    for (int i = 0; i < n; ++i) {
+    bool slotTaken = false;
+    for (int i = 0; i < n && m_phase == kRunning; ++i) {
       const int index = (ring.nextSlot - n + i + 2 * slots) % slots;
       const std::uint8_t* slot = status_record::RingSlot(buffer, static_cast<std::size_t>(index));
       PrepareDevelopedLine(slot, m_header.m_rotationAngle, m_width, m_recordBuffer + 4);
@@ -426,8 +431,9 @@ void CMsrRun::LineHandler() {
       lastDepth = static_cast<std::int32_t>(byte_order::LoadBe32(slot + 6));
       m_distance += m_lineStep;
       ++m_linesTaken;
+      slotTaken = true;
     }
-    m_currentDepth = lastDepth + (m_raise ? -m_lineStep : m_lineStep);
+    if (slotTaken) m_currentDepth = lastDepth + (m_raise ? -m_lineStep : m_lineStep);
     if (m_linesShown > m_stripRows && m_screen != nullptr) m_screen->FollowDepth(lastDepth);
     m_lastLineTotal = ring.lineTotal;
   }
@@ -477,17 +483,83 @@ void CMsrRun::StartLivePicking() {
 void CMsrRun::WriteRecord() {
   if (!m_record || !m_writer.IsOpen()) return;
   CVorlWriter::PutDepthTag(m_recordBuffer, m_distance / 10);
-  const int before = m_writer.RecordsWritten();
   const bool ok = m_writer.AppendRawRecord(
       std::span<const std::uint8_t>(m_recordBuffer, static_cast<std::size_t>(m_recordSize)));
-  if (ok) return;
-  m_writeFailure = m_writer.FailureText();
-  if (m_writer.RecordsWritten() != before) return;  // written, only not yet durable
-  // Recording goes on; the label shows the loss at once, without a box.
-  ++m_lostRecords;
+  // Written, but its refresh point found an earlier sync failed; else not written.
+  if (!ok)
+    RecordFileFailed(m_writer.Failure() == VorlWriteFailure::Sync ? EFileLoss::SyncFailed : EFileLoss::WriteFailed);
+}
+
+// ---- record file failures ----
+
+// Looked at in every step without waiting: the refresh sync only when it has
+// ended, the file's name with one fstat (writes to a removed file still succeed).
+bool CMsrRun::RecordFileSound() {
+  if (!m_record || !m_writer.IsOpen()) return true;
+  if (!m_writer.PollRefreshSync()) {
+    RecordFileFailed(EFileLoss::SyncFailed);
+    return false;
+  }
+  if (!m_writer.StillOnDisk()) {
+    RecordFileFailed(EFileLoss::Removed);
+    return false;
+  }
+  return true;
+}
+
+// Nothing more can be recorded: the winch must not go on without a record,
+// so the run ends as a stop does (winch stop queued first, on the wire next step).
+void CMsrRun::RecordFileFailed(EFileLoss loss) {
+  NoteFileLoss(loss);
+  m_fileEndedRun = true;
+  Stop();
+}
+
+void CMsrRun::NoteFileLoss(EFileLoss loss) {
+  m_fileLoss = loss;
+  switch (loss) {
+    case EFileLoss::None:
+      return;
+    case EFileLoss::WriteFailed:
+      ++m_lostRecords;
+      break;
+    case EFileLoss::SyncFailed:
+      m_lostRecords = m_writer.RecordsWritten() - m_writer.DurableRecords();
+      break;
+    case EFileLoss::Removed:
+      m_lostRecords = m_writer.RecordsWritten();
+      break;
+  }
+  // The headline names a removed file; the writer's reason would only repeat it.
+  if (loss != EFileLoss::Removed) m_writeFailure = m_writer.FailureText();
   m_look.lostRecords = m_lostRecords;
   m_look.fileLabelColour = SMsrRunLook::kLabelError;
-  if (m_screen != nullptr) m_screen->ShowRunLook(m_look);
+}
+
+std::string CMsrRun::FileLossText() const {
+  std::string headline;
+  const char* countFormat = nullptr;
+  switch (m_fileLoss) {
+    case EFileLoss::None:
+      return {};
+    case EFileLoss::WriteFailed:
+      headline = UiText("CMsrRun", "記録ファイル %1 に書き込めなくなったため、計測を止めました。");
+      countFormat = KARVO_UI_TEXT_NOOP("CMsrRun", "記録できなかったライン: %d\n");
+      break;
+    case EFileLoss::SyncFailed:
+      headline = UiText("CMsrRun", "記録ファイル %1 の記録がディスクに届いたか確かめられないため、計測を止めました。");
+      countFormat = KARVO_UI_TEXT_NOOP("CMsrRun", "ディスクに届いていないおそれのあるライン: %d\n");
+      break;
+    case EFileLoss::Removed:
+      headline = m_fileEndedRun
+                     ? UiText("CMsrRun", "記録ファイル %1 がディスクから消えたため（ファイルかフォルダーが削除されました）、計測を止めました。")
+                     : UiText("CMsrRun", "記録ファイル %1 がディスクから消えました（ファイルかフォルダーが削除されました）。");
+      countFormat = KARVO_UI_TEXT_NOOP("CMsrRun", "失われたライン: %d\n");
+      break;
+  }
+  char count[200];
+  std::snprintf(count, sizeof count, UiText("CMsrRun", countFormat).c_str(), m_lostRecords);
+  return WithArg(headline, m_path) + "\n" + count;
 }
 
 // ---- stop, finish, forced end ----
@@ -499,7 +571,11 @@ void CMsrRun::CloseRecordFile() {
 
 // At a run's end the final sync goes to a worker thread, so the stop never
 // waits for the disk; its outcome joins the run's report.
-void CMsrRun::CloseRecordFileInBackground() { m_writer.CloseInBackground(); }
+void CMsrRun::CloseRecordFileInBackground() {
+  // The stop's own look at the name: a removed file is neither exported nor reported as kept.
+  if (m_writer.IsOpen() && m_fileLoss == EFileLoss::None && !m_writer.StillOnDisk()) NoteFileLoss(EFileLoss::Removed);
+  m_writer.CloseInBackground();
+}
 
 void CMsrRun::CollectRecordFileClose() {
   if (!m_writer.FinishClose() && m_writeFailure.empty()) m_writeFailure = m_writer.FailureText();
@@ -538,9 +614,10 @@ void CMsrRun::Finish() {
     scheduler.Step();
   if (scheduler.Mode() == ELinkMode::Run && m_dev.link.unitReady) scheduler.RequestMode(ELinkMode::Polling);
   if (m_dev.prm.StopOutstanding()) {
-    // Not on the wire yet: mode 2 sends at once.
+    // Not on the wire yet: mode 2 sends at once. Still in mode 3 (a mode change was pending),
+    // it is queued, and the link sends it first as the mode is left.
     SendWinchStop();
-    m_stopUndelivered = m_dev.prm.StopDelivery() != CUnitUsbPrm::EStopDelivery::Delivered;
+    m_stopUndelivered = m_dev.prm.StopDelivery() == CUnitUsbPrm::EStopDelivery::Failed;
   }
   m_dev.prm.ForgetStop();
   m_phase = kIdle;
@@ -556,7 +633,7 @@ void CMsrRun::Finish() {
   }
   m_dev.cap.StartLiveCapture();
 
-  if (recorded && m_export != nullptr) {
+  if (recorded && m_export != nullptr && m_fileLoss != EFileLoss::Removed) {
     if (m_export->Start(m_path)) {
       m_exportRunning = true;
       m_look.exportPercent = 0;
@@ -664,14 +741,11 @@ void CMsrRun::ReportFailures() {
   m_reportPending = false;
   std::string text;
   if (m_streamFailed) text += UiText("CMsrRun", kMsgStreamFailed) + "\n";
-  if (m_lostRecords > 0) {
-    char line[160];
-    std::snprintf(line, sizeof line, UiText("CMsrRun", "記録できなかったライン: %d\n").c_str(), m_lostRecords);
-    text += line;
-  }
+  text += FileLossText();
   if (!m_writeFailure.empty()) text += UiText("CMsrRun", "記録ファイル: ") + m_writeFailure + "\n";
   if (!m_exportFailure.empty()) text += UiText("CMsrRun", "展開画像: ") + m_exportFailure + "\n";
   m_streamFailed = false;
+  m_fileLoss = EFileLoss::None;
   m_writeFailure.clear();
   m_exportFailure.clear();
   if (!text.empty() && m_screen != nullptr) {

@@ -13,6 +13,10 @@
 //   restarts its line count for each run or continues it.
 // - A recording run is refused when the encoder step gives no counts per line
 //   (or a zero step), with a message naming both values.
+// - A record file that can no longer be written (a write fails, a refresh
+//   sync fails, or the file loses its name because it or its folder was
+//   removed) ends the run at once, the winch stop first; what was lost is
+//   told with the file's name. Checked in every step, never waiting.
 // - Lost records and a failed export are shown, never dropped silently.
 // - The developed-image export runs off the UI thread after the finish;
 //   arming again waits until it has ended.
@@ -157,6 +161,8 @@ class CMsrRun {
   std::int32_t DistanceTravelled() const { return m_distance; }
   int LinesTaken() const { return m_linesTaken; }
   int LinesShown() const { return m_linesShown; }
+  // Records of this run that are not in its file: not written, not known to be
+  // on the disk after a failed sync, or every record when the file was removed.
   int LostRecords() const { return m_lostRecords; }
   int LineStepUm() const { return m_lineStep; }
   int PixelsPerLine() const { return m_width; }
@@ -183,6 +189,11 @@ class CMsrRun {
   void ShowLine();
   void StartLivePicking();
   void ShowPicks();
+  enum class EFileLoss { None, WriteFailed, SyncFailed, Removed };
+  bool RecordFileSound();
+  void RecordFileFailed(EFileLoss loss);
+  void NoteFileLoss(EFileLoss loss);
+  std::string FileLossText() const;
   void CloseRecordFile();
   void CloseRecordFileInBackground();
   void CollectRecordFileClose();
@@ -239,6 +250,8 @@ class CMsrRun {
   std::int32_t m_lastLineTotal = 0;
   std::uint64_t m_lastRedraw = 0;
   int m_lostRecords = 0;
+  EFileLoss m_fileLoss = EFileLoss::None;
+  bool m_fileEndedRun = false;  // the run was stopped because of m_fileLoss
   std::string m_writeFailure;
   bool m_stopUndelivered = false;
   bool m_stopMessagePending = false;

@@ -132,6 +132,25 @@ TEST_F(HolderTest, UnplugMidServiceThenReplugReinitialises) {
   EXPECT_GT(poster.Count(&viewWindow, ID_APM_UPD_CAPTURE), frames);
 }
 
+// What decides whether an arrival is news of the unit in service (ignored) or of a unit to open.
+TEST_F(HolderTest, TheOpenUnitAnswersOnlyInServiceWithAFreshHeartbeat) {
+  EXPECT_FALSE(holder.OpenUnitAnswers()) << "nothing open";
+  ASSERT_TRUE(holder.DeviceUpdate());
+  EXPECT_FALSE(holder.OpenUnitAnswers()) << "open, still initialising";
+  ASSERT_TRUE(TickUntilMode(ELinkMode::Polling));
+  Tick(4);
+  EXPECT_TRUE(holder.OpenUnitAnswers());
+  unit.Faults().frozenHeartbeat = true;
+  Tick(70);  // more than 1000 ms without a new heartbeat
+  EXPECT_FALSE(holder.OpenUnitAnswers()) << "open but silent";
+  unit.Faults().frozenHeartbeat = false;
+  Tick(4);
+  EXPECT_TRUE(holder.OpenUnitAnswers());
+  port.Unplug();
+  holder.OnInterfaceRemoved();
+  EXPECT_FALSE(holder.OpenUnitAnswers()) << "lost";
+}
+
 TEST_F(HolderTest, AbsentAtStartUpThenPluggedInComesIntoService) {
   port.Unplug();
   EXPECT_FALSE(holder.DeviceUpdate());

@@ -98,6 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
         RecommendationCase{"nothing_offered", {}, "推奨設定：なし"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(DisplayCheck, WithoutAListOfModesTheModeInUseIsTheOneOffered) {
+  EXPECT_NE(CheckDisplay({1920, 1080, 120}, {}, 0).text.find("推奨設定：解像度 1920 x 1080"), std::string::npos);
+  EXPECT_NE(CheckDisplay({1280, 1024, 96}, {}, 0).text.find("推奨設定：なし"), std::string::npos);
+}
+
 TEST(DisplayCheck, ZeroDpiCountsAsOneHundredPercent) {
   const LogicalDisplay logical = LogicalDisplayOf({1920, 1080, 0});
   EXPECT_EQ(logical.scale, 100);

@@ -231,10 +231,35 @@ TEST_F(MainFrameTest, EndOfInitialisationWithoutPollingModeIsCompletedByALaterTi
     ASSERT_FALSE(view->UnitInitialised()) << clock.NowMs() - start;
   }
   Tick(1);  // 512 ms
-  EXPECT_TRUE(view->UnitInitialised());
+  EXPECT_FALSE(view->UnitInitialised()) << "refreshed, but no unit to mark as initialised";
   EXPECT_FALSE(frame->UnitInitialisationPending());
   EXPECT_EQ(view->calls, (std::vector<std::string>{"arrange", "status", "controls"}));
+  EXPECT_EQ(requestLog.requests.size(), 0u);
   EXPECT_EQ(waiter.calls, 0);
+}
+
+// The notice is posted inside the step that enters Polling mode; the unit can go before it is handled.
+TEST_F(MainFrameTest, AnUnplugBetweenTheInitialisedNoticeAndItsHandlingLeavesTheViewWithoutAUnit) {
+  StartUp();
+  for (int i = 0; i < 200 && poster.Count(FrameTarget(), ID_APM_FIN_INIT_UNIT) == 0; ++i) {
+    clock.Advance(16);
+    frame->OnTimer();  // the commands wait in the queue
+  }
+  ASSERT_EQ(poster.Count(FrameTarget(), ID_APM_FIN_INIT_UNIT), 1);
+  port.Unplug();
+  frame->OnDeviceEvent(false);
+  DeliverFramePosts();  // the notice first, then the update the removal asked for
+  Tick(40);             // past the notice's 500 ms
+  EXPECT_FALSE(view->UnitInitialised());
+  EXPECT_EQ(frame->Scheduler().Mode(), ELinkMode::Idle);
+  EXPECT_FALSE(frame->CaptureUnit().IsLive());
+
+  // Back again: its own notice takes it into service.
+  port.Plug();
+  frame->OnDeviceEvent(true);
+  DeliverFramePosts();
+  ASSERT_TRUE(TickUntilInitialised());
+  EXPECT_EQ(frame->Scheduler().Mode(), ELinkMode::Polling);
 }
 
 TEST_F(MainFrameTest, EndOfInitialisationIsCompletedByTheTickThatReachesPollingMode) {
@@ -328,6 +353,93 @@ TEST_F(MainFrameTest, AUnitLostWhileDrivingGetsTheWinchStopFirstWhenItIsBack) {
   }
 }
 
+// The unit in service answers: an arrival is another device of its kind or news repeated.
+TEST_F(MainFrameTest, AnArrivalDuringARunLeavesTheUnitInServiceUntouched) {
+  StartUp();
+  ASSERT_TRUE(TickUntilInitialised());
+  frame->CaptureUnit().StopLiveCapture();
+  ASSERT_EQ(frame->Scheduler().RequestMode(ELinkMode::Run), 1);
+  SMotionCommand lower;
+  lower.subCommand = SMotionCommand::kRunWinch;
+  lower.direction = SMotionCommand::kDirLower;
+  lower.speed = 550;
+  ASSERT_TRUE(frame->ParameterUnit().SendMotionCommand(lower));
+  Tick(10);
+  ASSERT_TRUE(unit.MotorDriven());
+  requestLog.requests.clear();
+  const int updates = poster.Count(FrameTarget(), ID_APM_UPD_USBDEVICE);
+
+  frame->OnDeviceEvent(true);
+  DeliverFramePosts();
+  Tick(10);
+  EXPECT_EQ(frame->Scheduler().Mode(), ELinkMode::Run);
+  EXPECT_EQ(poster.Count(FrameTarget(), ID_APM_UPD_USBDEVICE), updates) << "no device update";
+  EXPECT_EQ(requestLog.Count(0x12), 0) << "no new initialisation";
+  EXPECT_GT(requestLog.Count(0x1A), 0) << "the run's status reads go on";
+  EXPECT_TRUE(view->UnitInitialised());
+  EXPECT_TRUE(frame->Link().link.unitReady);
+  // The run still commands the winch.
+  SMotionCommand stop = lower;
+  stop.direction = SMotionCommand::kDirStop;
+  stop.speed = 0;
+  ASSERT_TRUE(frame->ParameterUnit().SendMotionCommand(stop));
+  Tick(2);
+  EXPECT_FALSE(unit.MotorDriven());
+}
+
+// Open but no longer answering: it left without a removal seen, and the arrival is its return.
+TEST_F(MainFrameTest, AnArrivalWhileTheOpenUnitIsSilentEndsItsServiceAndOpensItAgain) {
+  StartUp();
+  ASSERT_TRUE(TickUntilInitialised());
+  unit.Faults().frozenHeartbeat = true;
+  Tick(70);  // more than 1000 ms without a new heartbeat
+  ASSERT_TRUE(frame->Link().link.linkStale);
+  unit.Faults().frozenHeartbeat = false;
+  requestLog.requests.clear();
+  frame->OnDeviceEvent(true);
+  EXPECT_EQ(view->calls.back(), "gone");
+  EXPECT_FALSE(view->UnitInitialised());
+  DeliverFramePosts();
+  ASSERT_TRUE(TickUntilInitialised());
+  EXPECT_EQ(requestLog.Count(0x12), 1) << "initialised again";
+}
+
+TEST_F(MainFrameTest, ASuspendStopThatDidNotArriveIsTheFirstCommandOnceTheUnitIsBackInPollingMode) {
+  StartUp();
+  ASSERT_TRUE(TickUntilInitialised());
+  SMotionCommand lower;
+  lower.subCommand = SMotionCommand::kRunWinch;
+  lower.direction = SMotionCommand::kDirLower;
+  lower.speed = 550;
+  ASSERT_TRUE(frame->ParameterUnit().SendMotionCommand(lower));
+  Tick(5);
+  ASSERT_TRUE(unit.MotorDriven());
+  unit.Faults().refuseAckRequest = 0x89;
+  unit.Faults().refuseAck.Always();
+  frame->OnSuspend();
+  ASSERT_TRUE(unit.MotorDriven()) << "the unit did not take the stop";
+  EXPECT_EQ(view->calls.back(), "gone");
+
+  // Asleep, then awake with the unit answering again.
+  clock.Advance(60000);
+  unit.Faults().refuseAck.Clear();
+  requestLog.requests.clear();
+  requestLog.blocks.clear();
+  frame->OnResume();
+  DeliverFramePosts();
+  ASSERT_TRUE(TickUntilInitialised());
+  EXPECT_FALSE(unit.MotorDriven());
+  // The initialisation (link check, identity, prepare, measurement reset, depth), then the stop.
+  ASSERT_GE(requestLog.requests.size(), 6u);
+  EXPECT_EQ(std::vector<std::uint8_t>(requestLog.requests.begin(), requestLog.requests.begin() + 6),
+            (std::vector<std::uint8_t>{0x12, 0x10, 0x1C, 0x88, 0x81, 0x89}));
+  const auto stop = std::find_if(requestLog.blocks.begin(), requestLog.blocks.end(),
+                                 [](const std::vector<std::uint8_t>& b) { return b.size() == 16 && b[3] == 5; });
+  ASSERT_NE(stop, requestLog.blocks.end());
+  EXPECT_EQ(*stop, (std::vector<std::uint8_t>{0, 0, 1, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(requestLog.Count(0x89), 1) << "delivered once";
+}
+
 TEST_F(MainFrameTest, SuspendStopsTheMotorOfAnInitialisedUnit) {
   StartUp();
   port.SetObserver(&requestLog);
@@ -402,6 +514,48 @@ TEST_F(MainFrameTest, CaptionToggleGoesBothWays) {
   frame->ToggleCaption();
   EXPECT_TRUE(frame->CaptionHidden());
   EXPECT_TRUE(frame->windowFlags().testFlag(Qt::FramelessWindowHint));
+}
+
+// The recommendation names what the display offers, not only the mode in use (a virtual
+// screen offers only its own size, so the display is given here).
+TEST(MainFrameDisplay, TheRecommendationNamesAModeTheDisplayOffers) {
+  struct SCase {
+    const char* name;
+    DisplayMetrics metrics;
+    std::vector<DisplayMode> offered;
+    CMainFrame::EMessage kind;
+    const char* recommendation;
+  };
+  const SCase cases[] = {
+      {"too small, 1080p offered", {1280, 1024, 96}, {{1280, 1024}, {1680, 1050}, {1920, 1080}},
+       CMainFrame::EMessage::Ok, "推奨設定：解像度 1920 x 1080 (拡大/縮小 100%)"},
+      {"too small, the closest offered", {1440, 900, 96}, {{1440, 900}, {1680, 1050}, {2560, 1440}},
+       CMainFrame::EMessage::Ok, "推奨設定：解像度 1680 x 1050 (拡大/縮小 100%)"},
+      {"wide, 1080p offered", {3840, 2160, 96}, {{3840, 2160}, {2560, 1440}, {1920, 1080}},
+       CMainFrame::EMessage::YesNo, "推奨設定：解像度 1920 x 1080 (拡大/縮小 100%)"},
+      {"no list: the mode in use", {1920, 1080, 120}, {}, CMainFrame::EMessage::Ok,
+       "推奨設定：解像度 1920 x 1080 (拡大/縮小 100%)"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CFakeClock clock;
+    CSimUnit unit(clock);
+    CSimUsbPort port(unit);
+    CMainFrame::SPlatform platform;
+    platform.port = &port;
+    platform.clock = &clock;
+    platform.display = [&c] { return CMainFrame::SDisplay{c.metrics, c.offered}; };
+    std::vector<std::pair<CMainFrame::EMessage, std::string>> boxes;
+    platform.message = [&boxes](QWidget*, CMainFrame::EMessage kind, const QString& text) {
+      boxes.emplace_back(kind, text.toStdString());
+      return false;
+    };
+    CMainFrame frame(nullptr, platform);
+    ASSERT_TRUE(frame.Create());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, c.kind);
+    EXPECT_NE(boxes[0].second.find(c.recommendation), std::string::npos) << boxes[0].second;
+  }
 }
 
 TEST(MainFrameInstance, ASecondFrameOfTheSameUserIsRefusedAndWakesTheFirst) {

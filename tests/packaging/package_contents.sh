@@ -53,7 +53,7 @@ fi
 
 # Control data: libraries found from the binaries, fonts, X11 plugin; udev reloaded.
 depends=$(sed -n 's/^Depends: //p' "$root/control/control")
-for want in libc6 libqt6widgets6 libusb-1.0-0 libjpeg62-turbo libqt6gui6 fonts-noto-cjk fonts-liberation libqt6svg6; do
+for want in libc6 libqt6widgets6 libusb-1.0-0 libjpeg62-turbo libqt6gui6 libxcb-randr0 fonts-noto-cjk fonts-liberation libqt6svg6; do
   grep -qE "(^|, )$want( |,|$)" <<< "$depends" || bad "Depends lacks $want: $depends"
 done
 grep -q 'udevadm control --reload-rules' "$root/control/postinst" 2>/dev/null || bad "postinst does not reload udev"

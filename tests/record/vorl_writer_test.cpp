@@ -233,8 +233,50 @@ TEST(VorlWriter, ARefreshSyncThatFailsIsToldAtTheNextRefreshPoint) {
   EXPECT_FALSE(writer.AppendRecord(0, Line(360, 0)));
   EXPECT_EQ(writer.Failure(), VorlWriteFailure::Sync);
   EXPECT_EQ(writer.RecordsWritten(), 2 * interval) << "the record itself was written";
+  EXPECT_EQ(writer.DurableRecords(), 0);
   EXPECT_FALSE(writer.Close());
   EXPECT_EQ(writer.Failure(), VorlWriteFailure::Sync);
+}
+
+// Only a sync that succeeded makes records count as durable.
+TEST(VorlWriter, DurableRecordsFollowTheSyncsThatSucceeded) {
+  CTempDir dir;
+  const std::string path = (dir.Path() / "008.vorlx").string();
+  CVorlHeader header = RunHeader(360);
+  CVorlWriter writer;
+  ASSERT_TRUE(writer.Create(path, header));
+  const int interval = writer.RefreshInterval();
+  for (int i = 0; i < interval + 7; ++i) ASSERT_TRUE(writer.AppendRecord(i * 50, Line(360, 0))) << i;
+  EXPECT_TRUE(writer.PollRefreshSync());
+  EXPECT_LE(writer.DurableRecords(), interval) << "not past the refresh point before a sync covered more";
+  ASSERT_TRUE(writer.Sync());
+  EXPECT_EQ(writer.DurableRecords(), interval + 7);
+  ASSERT_TRUE(writer.AppendRecord(0, Line(360, 0)));
+  EXPECT_EQ(writer.DurableRecords(), interval + 7);
+  ASSERT_TRUE(writer.Close());
+}
+
+// A removed file (or folder) still takes writes through the open descriptor;
+// only its link count tells that nothing written can ever be read.
+TEST(VorlWriter, AFileWhoseFolderWasRemovedIsToldWhileWritesStillSucceed) {
+  CTempDir dir;
+  const std::filesystem::path folder = dir.Path() / "run";
+  std::filesystem::create_directory(folder);
+  const std::string path = (folder / "009.vorlx").string();
+  CVorlHeader header = RunHeader(720);
+  CVorlWriter writer;
+  ASSERT_TRUE(writer.Create(path, header));
+  ASSERT_TRUE(writer.AppendRecord(0, Line(720, 1)));
+  EXPECT_TRUE(writer.StillOnDisk());
+  EXPECT_EQ(writer.Failure(), VorlWriteFailure::None);
+  std::filesystem::remove_all(folder);
+  EXPECT_TRUE(writer.AppendRecord(25, Line(720, 2))) << "the write itself does not tell";
+  EXPECT_FALSE(writer.StillOnDisk());
+  EXPECT_EQ(writer.Failure(), VorlWriteFailure::Removed);
+  EXPECT_NE(writer.FailureText().find("removed"), std::string::npos) << writer.FailureText();
+  writer.CloseInBackground();
+  EXPECT_FALSE(writer.StillOnDisk()) << "nothing open";
+  EXPECT_EQ(writer.Failure(), VorlWriteFailure::NotOpen);
 }
 
 }  // namespace

@@ -4,15 +4,14 @@
 // the failures the operator must see, and the forced end.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
+#include <optional>
 
 #include "device/byte_order.h"
 #include "record/record_folder.h"
 #include "run_fixture.h"
 #include "support/failing_sync.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -481,36 +480,145 @@ TEST_F(MsrRunTest, AStartTheUnitNeverTakesEndsTheRunWithAMessage) {
   EXPECT_NE(screen.messages.back().find("計測開始失敗"), std::string::npos);
 }
 
-TEST_F(MsrRunTest, LostRecordsAreShownAtOnceAndTheRecordingGoesOn) {
+// A record file that can no longer be written ends the run in the step that
+// finds it: the winch stop is queued there and is on the wire one step (16 ms)
+// later, before the measurement's stop; what was recorded is exported where
+// the file still exists, and one message names the file and what was lost.
+enum class EFileFault { DiskFull, SyncFails, FolderRemoved };
+
+struct SFileFaultCase {
+  const char* name;
+  EFileFault fault;
+  const char* headline;  // part of the message's first line, after the file's path
+  const char* countLine; // the lost lines, followed by their number
+  const char* reason;    // the writer's reason, or nullptr
+};
+
+void PrintTo(const SFileFaultCase& c, std::ostream* out) { *out << c.name; }
+
+class MsrRunFileFaultTest : public RunFixture, public ::testing::WithParamInterface<SFileFaultCase> {
+ protected:
+  // Scheduler steps until the run leaves its running phase; false if it does not within `maxSteps`.
+  bool StepUntilTheRunEnds(int maxSteps) {
+    for (int i = 0; i < maxSteps && run.RunPhase() == CMsrRun::kRunning; ++i) Tick();
+    return run.RunPhase() != CMsrRun::kRunning;
+  }
+};
+
+TEST_P(MsrRunFileFaultTest, StopsTheWinchInTheNextStepAndNamesTheLoss) {
+  const SFileFaultCase& c = GetParam();
   ConfirmSetup();
+  params.msr = 0;  // 360-pixel lines: a refresh point every 1000 records
+  const fs::path folder = dir.Path() / "run";
+  run.SetSaveFolder(folder.string() + "/");
   StartRun(true, false);
   RunFor(2000);
   ASSERT_GT(run.LinesTaken(), 5);
-  // The file may not grow by more than ten records from here.
-  const auto limitBytes = static_cast<rlim_t>(512 + (run.LinesTaken() + 10) * 2164);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = limitBytes;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  RunFor(4000);
+  const std::string path = (folder / "000.vorlx").string();
+  const std::uintmax_t sizeBefore = fs::file_size(path);
+
+  std::optional<CFileSizeLimit> full;
+  int maxSteps = 200;
+  switch (c.fault) {
+    case EFileFault::DiskFull:
+      full.emplace(sizeBefore + 3 * 1084 + 500);  // three more records, then a short write
+      ASSERT_TRUE(full->Active());
+      break;
+    case EFileFault::SyncFails:
+      ASSERT_TRUE(BreakSyncOf(path));
+      maxSteps = 8000;  // the first refresh point is 0.5 m into the run
+      break;
+    case EFileFault::FolderRemoved:
+      fs::remove_all(folder);
+      break;
+  }
+  unit.ClearHistory();
+  ASSERT_TRUE(StepUntilTheRunEnds(maxSteps));
+  full.reset();
+  EXPECT_EQ(run.RunPhase(), CMsrRun::kStopping);
+  EXPECT_FALSE(run.RecordFileOpen());
+  EXPECT_TRUE(Motions().empty()) << "queued in the step that found the failure";
+  EXPECT_EQ(prm.StopDelivery(), CUnitUsbPrm::EStopDelivery::Queued);
+  const std::uint64_t found = clock.NowMs();
+
+  Tick();
+  EXPECT_EQ(clock.NowMs() - found, 16u);
+  const auto motions = Motions();
+  ASSERT_EQ(motions.size(), 1u);
+  EXPECT_EQ(motions[0].sub, 8);
+  EXPECT_EQ(motions[0].direction, 1);
+  EXPECT_EQ(motions[0].speed, 0);
+  ASSERT_GE(unit.HistoryCount(), 1u);
+  EXPECT_EQ(unit.History(0).code, 0x89) << "the winch stop before the measurement's stop";
+
   const int lost = run.LostRecords();
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
-  ASSERT_GT(lost, 0);
+  switch (c.fault) {
+    case EFileFault::DiskFull: {
+      EXPECT_EQ(lost, 1) << "no line after the failed one is taken";
+      const std::uintmax_t size = fs::file_size(path);
+      EXPECT_EQ((size - 512) % 1084, 0u) << "the file ends on a record boundary";
+      EXPECT_EQ(static_cast<int>((size - 512) / 1084), run.LinesTaken() - 1);
+      break;
+    }
+    case EFileFault::SyncFails:
+    case EFileFault::FolderRemoved:
+      EXPECT_EQ(lost, run.LinesTaken()) << "no record of the run is known to be on the disk";
+      break;
+  }
   EXPECT_EQ(screen.look.lostRecords, lost);
-  EXPECT_EQ(screen.look.fileLabelColour, SMsrRunLook::kLabelError);
-  EXPECT_TRUE(screen.messages.empty());  // no box while the winch moves
-  EXPECT_EQ(run.RunPhase(), CMsrRun::kRunning);
+  EXPECT_TRUE(screen.messages.empty()) << "no box while the winch may move";
+
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(scheduler.Mode(), ELinkMode::Polling);
+  if (c.fault == EFileFault::FolderRemoved) {
+    EXPECT_TRUE(exporter.started.empty()) << "nothing left to export";
+  } else {
+    ASSERT_EQ(exporter.started, std::vector<std::string>{path});
+    EXPECT_TRUE(exporter.stopOnWireAtStart);
+    exporter.End("JPEG cannot be written");
+  }
+  run.OnViewUpdate();
+  ASSERT_EQ(screen.messages.size(), 1u) << "one message for everything that failed";
+  const std::string& text = screen.messages[0];
+  EXPECT_EQ(text.rfind("記録ファイル " + path + c.headline, 0), 0u) << text;
+  EXPECT_NE(text.find(std::string(c.countLine) + std::to_string(lost)), std::string::npos) << text;
+  if (c.reason != nullptr) {
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+  }
+  if (c.fault != EFileFault::FolderRemoved) {
+    EXPECT_NE(text.find("JPEG cannot be written"), std::string::npos) << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MsrRunFileFaultTest,
+    ::testing::Values(
+        SFileFaultCase{"DiskFull", EFileFault::DiskFull, " に書き込めなくなったため、計測を止めました。",
+                       "記録できなかったライン: ", "記録ファイル: cannot write a record: File too large"},
+        SFileFaultCase{"SyncFails", EFileFault::SyncFails, " の記録がディスクに届いたか確かめられないため",
+                       "ディスクに届いていないおそれのあるライン: ", "記録ファイル: cannot make the records durable"},
+        SFileFaultCase{"FolderRemoved", EFileFault::FolderRemoved, " がディスクから消えたため",
+                       "失われたライン: ", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A folder removed just before the operator's stop is found by the stop itself.
+TEST_F(MsrRunTest, ARecordFolderRemovedBeforeTheStopIsNamedInTheRunsMessage) {
+  ConfirmSetup();
+  const fs::path folder = dir.Path() / "run";
+  run.SetSaveFolder(folder.string() + "/");
+  StartRun(true, false);
+  RunFor(2000);
+  const int taken = run.LinesTaken();
+  ASSERT_GT(taken, 5);
+  fs::remove_all(folder);
   run.Stop();
   ASSERT_TRUE(RunUntilIdle());
-  exporter.End("JPEG cannot be written");
+  EXPECT_TRUE(exporter.started.empty());
   run.OnViewUpdate();
-  ASSERT_EQ(screen.messages.size(), 1u);  // one message for everything that failed
-  EXPECT_NE(screen.messages[0].find(std::to_string(lost)), std::string::npos) << screen.messages[0];
-  EXPECT_NE(screen.messages[0].find("JPEG cannot be written"), std::string::npos);
-  EXPECT_EQ(fs::file_size(dir.Path() / "000.vorlx"), limitBytes);
+  ASSERT_EQ(screen.messages.size(), 1u);
+  const std::string& text = screen.messages[0];
+  EXPECT_EQ(text.rfind("記録ファイル " + (folder / "000.vorlx").string() + " がディスクから消えました", 0), 0u) << text;
+  EXPECT_NE(text.find("失われたライン: " + std::to_string(taken)), std::string::npos) << text;
 }
 
 // The stop does not wait for the record file's final sync; when that sync

@@ -9,6 +9,7 @@
 
 #include "app/accelerator_table.h"
 #include "app/karvo_doc.h"
+#include "app/keyboard_back.h"
 #include "app/posted_command.h"
 #include "app/usb_backend.h"
 #include "device/elapsed.h"
@@ -359,6 +360,9 @@ void CMainFrame::ToggleCaption() {
     HideCaption();
     showMaximized();
   }
+  // Changing the caption hides the window and shows it again; without a window manager
+  // nobody activates it: the keys would go nowhere until a click.
+  GiveKeyboardBack(this);
 }
 
 void CMainFrame::WakeUp() {

@@ -95,7 +95,7 @@ TEST_P(ViewLayout, TheCommandButtonsSitInTheirFrameInTheButtonsFont) {
   const bool service = GetParam().developer != 0 || GetParam().maintenance != 0;
   EXPECT_EQ(shown, 4 + (GetParam().maintenance != 0 ? 1 : 0) + (GetParam().developer != 0 ? 1 : 0));
   // The frame reaches the developed image's right edge only when it has service buttons to hold.
-  EXPECT_EQ(commandFrame.right(), service ? DevelopedArea(H()).right() : 1253);
+  EXPECT_EQ(commandFrame.right(), service ? DevelopedArea(H()).right() : 396 + 858 - 1);
 }
 
 TEST_P(ViewLayout, NoControlLiesOverAnotherOrOverThePictures) {

@@ -389,6 +389,10 @@
 <context>
     <name>CMsrRun</name>
     <message>
+        <source>計測パラメータを装置が受け付けませんでした。計測を開始しません。</source>
+        <translation>The unit did not take the measurement parameters. The run does not start.</translation>
+    </message>
+    <message>
         <source>エンコーダーの1パルス長 %d µm では記録間隔 %d µm の記録ができません。
 エンコーダー設定を確認してください。</source>
         <translation>An encoder pulse of %d µm cannot record lines every %d µm.

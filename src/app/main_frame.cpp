@@ -9,6 +9,7 @@
 
 #include "app/display_modes.h"
 #include "platform/karvo_doc.h"
+#include "platform/keyboard_back.h"
 #include "platform/posted_command.h"
 #include "screen/accelerator_table.h"
 #include "app/usb_backend.h"
@@ -377,6 +378,9 @@ void CMainFrame::ToggleCaption() {
     HideCaption();
     showMaximized();
   }
+  // Changing the caption hides the window and shows it again; without a window manager
+  // nobody activates it: the keys would go nowhere until a click.
+  GiveKeyboardBack(this);
 }
 
 void CMainFrame::WakeUp() {

@@ -301,9 +301,12 @@ void CMsrRun::OnRunMeasure() {
     Cancel();
     return;
   }
-  // A start given from inside a scheduler step cannot send them; the stream's
-  // start fails then and is reported.
-  (void)SendParams();
+  // A unit without this run's parameters would record with others, or not at
+  // all: the run does not start and the operator is told (no file is made).
+  if (!SendParams()) {
+    RunFailed(kMsgParamsRefused);
+    return;
+  }
   DeriveParameters();
 
   const std::uint8_t* status = m_dev.link.StatusBuffer();

@@ -70,6 +70,8 @@ class CMsrRun {
   // Shown through UiText("CMsrRun", ...).
   static constexpr const char* kMsgFileFailed = KARVO_UI_TEXT_NOOP("CMsrRun", "記録ファイル作成失敗");
   static constexpr const char* kMsgStreamFailed = KARVO_UI_TEXT_NOOP("CMsrRun", "計測開始失敗");
+  static constexpr const char* kMsgParamsRefused =
+      KARVO_UI_TEXT_NOOP("CMsrRun", "計測パラメータを装置が受け付けませんでした。計測を開始しません。");
   static constexpr const char* kMsgStopUndelivered =
       KARVO_UI_TEXT_NOOP("CMsrRun", "ウインチ停止命令を送れませんでした。ウインチを確認してください。");
   // The look's state, not its text: the view shows its own translated button text.

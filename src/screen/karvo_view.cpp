@@ -1,5 +1,6 @@
 #include "screen/karvo_view.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QFrame>
@@ -86,6 +87,8 @@ constexpr ColorRef kSpeedFaceChecked = 0x00FF00;
 constexpr ColorRef kSpeedText = 0xE0E0E0;
 constexpr ColorRef kSpeedTextChecked = 0x000000;  // the checked face is light
 constexpr ColorRef kGroundUnitStart = 0x005500;
+constexpr int kSpeedGroupBottom = 624 + 217;  // also the lower winch button's bottom
+constexpr int kServiceFrameRight = 1525;      // the developed image's right edge
 constexpr int kButtonTextMargin = 8;  // frame and a little air on both sides
 constexpr qreal kSmallestPoint = 7.0;
 constexpr int kSmallestPixels = 9;
@@ -119,6 +122,7 @@ void CKarvoView::SetServiceModes(std::int32_t developer, std::int32_t maintenanc
   Control(kEncoderSetup)->setVisible(m_maintenanceMode != 0);
   Control(kMotorSpeed)->setVisible(m_developerMode != 0);
   Control(kFn)->setVisible(m_developerMode != 0);
+  if (m_arranged) PlaceCommandFrame();
   CreateGauges();
 }
 
@@ -331,11 +335,13 @@ void CKarvoView::PlaceControls(int h) {
       {kLevelNumber, {55, 745, 32, 32}},     {kLevelSpeed, {4, 745, 133, 32}},
       {kRodSpeed, {440, 721, 151, 31}},
       {kMotorSpeed, {460, h - 56 < 797 ? 632 : 766, 111, 31}},
-      {kCommandFrame, {396, h - 66, 858, 58}}, {kSetup, {407, h - 56, 176, 37}},
+      {kSetup, {407, h - 56, 176, 37}},
       {kViewRun, {616, h - 56, 218, 37}},    {kRecordRun, {867, h - 56, 176, 37}},
       {kAux, {1110, h - 56, 176, 37}},       {kExit, {1110, h - 56, 132, 37}},
-      {kEncoderSetup, {1393, h - 56, 132, 37}}, {kFn, {1260, h - 56, 60, 37}},
-      {kRecordViewer, {120, h - 56, 200, 37}},
+      // Wide enough for its text at the other buttons' size; the frame grows to hold it.
+      {kEncoderSetup, {kServiceFrameRight - 12 - 176, h - 56, 176, 37}}, {kFn, {1260, h - 56, 60, 37}},
+      // Below the speed group and the winch buttons where the screen is too low for the command row.
+      {kRecordViewer, {120, std::max(h - 56, kSpeedGroupBottom + 4), 200, 37}},
   };
   for (const SPlace& p : places) {
     QWidget* control = Control(p.id);
@@ -343,10 +349,20 @@ void CKarvoView::PlaceControls(int h) {
     control->setGeometry(p.where);
     if (auto* text = qobject_cast<CColorStrCtl*>(control)) text->Prepare();
   }
+  PlaceCommandFrame();
   AttachMomentaryButtons();
   for (int id : {kSpeedHigh, kSpeedLow, kSpeedFine, kSpeedMeasure, kSetup, kViewRun, kRecordRun, kExit,
                  kEncoderSetup})
     FitButtonText(id);
+}
+
+void CKarvoView::PlaceCommandFrame() {
+  QWidget* frame = Control(kCommandFrame);
+  if (frame == nullptr) return;
+  // The service buttons sit in the frame too, which then reaches the developed image's right edge.
+  const bool service = m_developerMode != 0 || m_maintenanceMode != 0;
+  const int right = service ? kServiceFrameRight : 1254;
+  frame->setGeometry(396, m_h - 66, right - 396, 58);
 }
 
 void CKarvoView::FitButtonText(int id) {

@@ -238,6 +238,8 @@ class CKarvoView : public QWidget, public IViewDialogHost, public IOperateScreen
   void LoadPictures();
   void CreateGauges();
   void PlaceGauges();
+  // The frame around the command buttons, holding the service buttons when they show.
+  void PlaceCommandFrame();
   CColorStrCtl* Text(int id) const;
   void SetControlText(int id, const QString& text);
   void FitButtonText(int id);

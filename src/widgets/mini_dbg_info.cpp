@@ -19,18 +19,20 @@ bool CMiniDbgInfo::CreatePanel(int viewClientWidth) {
   // Its size is kept in pixels whatever the display's scale.
   m_font = CFontStore::GetFont(nullptr, 90, QStringLiteral("ＭＳ ゴシック"), false);
   const QSize size = MeasureText(m_font, QStringLiteral("sys:8888\nwch:00\nmsr:8888"));
-  const int w = size.width();
-  const int h = size.height();
-  m_textRect = QRect(QPoint(2, 2), QPoint(w - 1, h - 1));
-  if (!m_bitmap.CreateSurface(w + 2, h + 2)) return false;
+  // The text rectangle holds the whole measured text: a narrower one lets the
+  // last digits run over the frame and off the panel.
+  m_textRect = QRect(QPoint(2, 2), size);
+  const int w = m_textRect.width() + 4;
+  const int h = m_textRect.height() + 4;
+  if (!m_bitmap.CreateSurface(w, h)) return false;
   m_bitmap.Render([&](QPainter& p) {
-    p.fillRect(QRect(0, 0, w + 2, h + 2), ToQColor(CDataRectSub::Face()));
+    p.fillRect(QRect(0, 0, w, h), ToQColor(CDataRectSub::Face()));
     p.setPen(ToQColor(CDataRectSub::Shadow()));
-    p.drawLine(0, 0, w + 1, 0);
-    p.drawLine(0, 0, 0, h + 1);
+    p.drawLine(0, 0, w - 1, 0);
+    p.drawLine(0, 0, 0, h - 1);
     p.setPen(ToQColor(CDataRectSub::Highlight()));
-    p.drawLine(0, h + 1, w + 1, h + 1);
-    p.drawLine(w + 1, 0, w + 1, h + 1);
+    p.drawLine(0, h - 1, w - 1, h - 1);
+    p.drawLine(w - 1, 0, w - 1, h - 1);
   });
   setGeometry(viewClientWidth - m_bitmap.Width() - 1, 39, m_bitmap.Width(), m_bitmap.Height());
   show();

@@ -396,6 +396,30 @@ TEST_F(MsrRunTest, RodButtonsDuringARunStopTheWinchOrDriveAgainWithoutEndingTheR
   EXPECT_EQ(run.RunPhase(), CMsrRun::kRunning);
 }
 
+TEST_F(MsrRunTest, AStopGoesOutAfterTheUnitRefusedTheRunsDrive) {
+  ConfirmSetup();
+  unit.Faults().refuseAckRequest = 0x89;
+  unit.Faults().refuseAck.Next(1);  // the run's own drive at its start
+  StartRun(true, false);
+  RunFor(300);
+  EXPECT_FALSE(unit.MotorDriven());
+  unit.ClearHistory();
+  run.StopWinch();  // Space
+  Tick(2);
+  auto motions = Motions();
+  ASSERT_EQ(motions.size(), 1u) << "the stop is not held back by the refused drive";
+  EXPECT_EQ(motions[0].direction, 1);
+  unit.ClearHistory();
+  run.Stop();  // F8
+  ASSERT_TRUE(RunUntilIdle());
+  motions = Motions();
+  ASSERT_FALSE(motions.empty());
+  EXPECT_EQ(motions[0].direction, 1);
+  exporter.End();
+  run.OnViewUpdate();
+  for (const std::string& message : screen.messages) EXPECT_NE(message, CMsrRun::kMsgStopUndelivered);
+}
+
 TEST_F(MsrRunTest, ArmingWaitsForTheExportOfThePreviousRun) {
   ConfirmSetup();
   StartRun(true, false);
@@ -450,22 +474,85 @@ class CStartInsideStep final : public ISimTransferObserver {
   ISimTransferObserver& m_next;
 };
 
-TEST_F(MsrRunTest, AStreamThatCannotStartKeepsTheHeaderOnlyFileAndIsReported) {
+// The run's parameters (0x82) at its start: not sent (the start comes inside a
+// scheduler step), refused in the acknowledge word, or taken and rejected in the reply.
+enum class EParamsFault { InsideAStep, AckRefused, ReplyRefused };
+
+struct SParamsCase {
+  const char* name;
+  EParamsFault fault;
+  bool recording;
+};
+
+class MsrRunParamsTest : public RunFixture, public ::testing::WithParamInterface<SParamsCase> {};
+
+TEST_P(MsrRunParamsTest, AStartWhoseParametersTheUnitDoesNotTakeIsReportedAndRecordsNothing) {
+  const SParamsCase& c = GetParam();
   ConfirmSetup();
-  CStartInsideStep inside(run, log);
-  port.SetObserver(&inside);
-  ASSERT_EQ(run.Arm(true), CMsrRun::EArm::Armed);
+  ASSERT_EQ(run.Arm(c.recording), CMsrRun::EArm::Armed);
   ASSERT_TRUE(run.RodPressed(false));
-  inside.armed = true;
-  Tick(4);
-  port.SetObserver(&log);
+  const std::size_t historyBefore = unit.HistoryCount();
+  switch (c.fault) {
+    case EParamsFault::InsideAStep: {
+      CStartInsideStep inside(run, log);
+      port.SetObserver(&inside);
+      inside.armed = true;
+      Tick(4);
+      port.SetObserver(&log);
+      break;
+    }
+    case EParamsFault::AckRefused:
+      unit.Faults().refuseAckRequest = 0x82;
+      unit.Faults().refuseAck.Next(1);
+      run.OnRunMeasure();
+      break;
+    case EParamsFault::ReplyRefused:
+      unit.Faults().refuseReplyRequest = 0x82;
+      unit.Faults().refuseReply.Next(1);
+      run.OnRunMeasure();
+      break;
+  }
+  if (c.fault != EParamsFault::InsideAStep) {
+    bool offered = false;  // the block reached the unit, which did not take it
+    for (std::size_t i = historyBefore; i < unit.HistoryCount(); ++i) offered |= unit.History(i).code == 0x82;
+    EXPECT_TRUE(offered);
+  }
   EXPECT_EQ(run.RunPhase(), CMsrRun::kIdle);
+  EXPECT_FALSE(run.IsArmed());
+  EXPECT_FALSE(run.IsRunning());
   ASSERT_EQ(screen.messages.size(), 1u);
-  EXPECT_EQ(screen.messages[0], "計測開始失敗");
-  EXPECT_EQ(fs::file_size(dir.Path() / "000.vorlx"), 512u);
+  EXPECT_EQ(screen.messages[0], CMsrRun::kMsgParamsRefused);
+  EXPECT_EQ(Files(".vorlx"), 0) << "no file pretends to hold a record";
+  EXPECT_EQ(scheduler.Mode(), ELinkMode::Polling);
+  EXPECT_FALSE(unit.MeasurementRunning());
   EXPECT_FALSE(ctx.link.runLayout);
+  EXPECT_EQ(screen.look.phase, SMsrRunLook::Phase::Idle);
+  EXPECT_EQ(screen.look.armText, CMsrRun::kArmStartText);
+  Tick(10);
   EXPECT_FALSE(unit.MotorDriven());
+  EXPECT_TRUE(cap.IsLive()) << "the live picture goes on";
+
+  // Nothing is left behind: the next start records, and its stop reaches the unit.
+  ASSERT_EQ(run.Arm(c.recording), CMsrRun::EArm::Armed);
+  ASSERT_TRUE(run.RodPressed(false));
+  run.OnRunMeasure();
+  ASSERT_EQ(run.RunPhase(), CMsrRun::kRunning);
+  RunFor(500);
+  EXPECT_TRUE(unit.MotorDriven());
+  run.Stop();
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_FALSE(unit.MotorDriven());
+  EXPECT_EQ(Files(".vorlx"), c.recording ? 1 : 0);
+  EXPECT_EQ(screen.messages.size(), 1u) << screen.messages.back();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MsrRunParamsTest,
+    ::testing::Values(SParamsCase{"NotSentInsideAStep", EParamsFault::InsideAStep, true},
+                      SParamsCase{"AckRefused", EParamsFault::AckRefused, true},
+                      SParamsCase{"ReplyRefused", EParamsFault::ReplyRefused, true},
+                      SParamsCase{"ReplyRefusedViewing", EParamsFault::ReplyRefused, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MsrRunTest, AStartTheUnitNeverTakesEndsTheRunWithAMessage) {
   ConfirmSetup();

@@ -127,4 +127,27 @@ TEST_F(ViewActivation, AfterTheSignalSetupClosesTheScanSetupBelowIsActiveAgain) 
   EXPECT_TRUE(scanActiveAgain) << "keys of the scan setup (F5, F6, arrows) work at once";
 }
 
+TEST_F(ViewActivation, AfterShiftF1TheFrameHasTheKeysAgainEitherWay) {
+  StartUpLikeTheProgram();
+  ASSERT_TRUE(WaitActive(frame.get()));
+  ASSERT_TRUE(frame->CaptionHidden());
+  // Each toggle hides the window and shows it again; the keys must work after it without a click.
+  const struct { bool captionHidden; Qt::Key speedKey; int speedButton; } steps[] = {
+      {false, Qt::Key_1, 0},  // caption shown
+      {true, Qt::Key_3, 2},   // and hidden again
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.captionHidden ? "caption hidden" : "caption shown");
+    QTest::keyClick(view, Qt::Key_F1, Qt::ShiftModifier);
+    Deliver();
+    ASSERT_EQ(frame->CaptionHidden(), step.captionHidden) << "Shift+F1 reached the frame";
+    ASSERT_TRUE(WaitActive(frame.get())) << "the window takes the keyboard itself";
+    QTest::keyClick(view, step.speedKey);
+    Deliver();
+    EXPECT_EQ(view->SelectedSpeedButton(), step.speedButton);
+    view->repaint();
+    EXPECT_EQ(view->grab().toImage().pixelColor(800, 20), ToQColor(CKarvoView::kTitleIdle));
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <QImage>
 
 #include "platform/clock.h"
@@ -439,6 +440,31 @@ TEST(MiniDbgInfo, DeveloperModeOnlyAndAtMostEvery250Ms) {
   for (int x = 2; x < image.width() - 2; ++x)
     for (int y = 2; y < image.height() - 2; ++y) dark = dark || image.pixelColor(x, y).lightness() < 80;
   EXPECT_TRUE(dark);
+}
+
+TEST(MiniDbgInfo, TheWidestWordsStayInsideTheFrame) {
+  CFakeClock clock(5000);
+  QWidget view;
+  view.resize(1596, 896);
+  CMiniDbgInfo panel(clock, true, &view);
+  ASSERT_TRUE(panel.CreatePanel(view.width()));
+  EXPECT_TRUE(view.rect().contains(panel.geometry())) << "nothing of the panel off the view";
+  panel.RefreshPanel(0x8888, 0x88, 0x8888);
+  const QImage& image = panel.Panel().Image();
+  const int w = image.width(), h = image.height();
+  // The sunken frame is whole after the text is drawn: no digit ran over it.
+  const QColor shadow = ToQColor(CDataRectSub::Shadow()), highlight = ToQColor(CDataRectSub::Highlight());
+  for (int x = 0; x < w - 1; ++x) EXPECT_EQ(image.pixelColor(x, 0), shadow) << "top, x " << x;
+  for (int y = 0; y < h - 1; ++y) EXPECT_EQ(image.pixelColor(0, y), shadow) << "left, y " << y;
+  for (int x = 0; x < w; ++x) EXPECT_EQ(image.pixelColor(x, h - 1), highlight) << "bottom, x " << x;
+  for (int y = 0; y < h; ++y) EXPECT_EQ(image.pixelColor(w - 1, y), highlight) << "right, y " << y;
+  // And the text reaches its last column: the digits are all there, not cut.
+  int rightmostDark = -1;
+  for (int x = 0; x < w; ++x)
+    for (int y = 1; y < h - 1; ++y)
+      if (image.pixelColor(x, y).lightness() < 80) rightmostDark = std::max(rightmostDark, x);
+  EXPECT_GT(rightmostDark, w / 2);
+  EXPECT_LE(rightmostDark, panel.TextRect().right());
 }
 
 }  // namespace

@@ -277,11 +277,7 @@ void CMainFrame::TakeUnitIntoService() {
   if (m_stopWhenBack) {
     // The unit went away while its winch drove: nothing could stop it then, so the stop goes first now.
     m_stopWhenBack = false;
-    SMotionCommand stop;
-    stop.subCommand = SMotionCommand::kRunWinch;
-    stop.direction = SMotionCommand::kDirStop;
-    stop.speed = 0;
-    m_prm.SendMotionCommand(stop);
+    m_prm.SendMotionCommand(motion_commands::StopWinch());
   }
   m_prm.measurementParams = view->MeasurementParams();
   // Sent again, and checked, at every setup and every run's start.

@@ -30,12 +30,26 @@ bool SMotionCommand::IsStop() const {
 }
 
 void SDepthBlock::ToWire(std::uint8_t out[kSize]) const {
-  StoreBe16(out + 0, word0);
-  StoreBe16(out + 2, flags);
-  StoreBe32(out + 4, static_cast<std::uint32_t>(depth));
-  StoreBe16(out + 8, encoderStep);
-  StoreBe16(out + 10, word10);
-  StoreBe16(out + 12, word12);
+  using wire_fields::Put16;
+  Put16(out, Field::kWord0, word0);
+  Put16(out, Field::kFlags, flags);
+  wire_fields::Put32(out, Field::kDepth, static_cast<std::uint32_t>(depth));
+  Put16(out, Field::kEncoderStep, encoderStep);
+  Put16(out, Field::kWord10, word10);
+  Put16(out, Field::kWord12, word12);
+  wire_fields::Convert(out, kFields);
+}
+
+SDepthBlock SDepthBlock::FromHost(const std::uint8_t* in) {
+  using wire_fields::Get16;
+  SDepthBlock b;
+  b.word0 = Get16(in, Field::kWord0);
+  b.flags = Get16(in, Field::kFlags);
+  b.depth = static_cast<std::int32_t>(wire_fields::Get32(in, Field::kDepth));
+  b.encoderStep = Get16(in, Field::kEncoderStep);
+  b.word10 = Get16(in, Field::kWord10);
+  b.word12 = Get16(in, Field::kWord12);
+  return b;
 }
 
 void SMsrParamBlock::ToWire(std::uint8_t out[kSize]) const {
@@ -54,8 +68,16 @@ void SMsrCtlBlock::ToWire(std::uint8_t out[kSize]) const {
 }
 
 void SSignalParam::ToWire(std::uint8_t out[kSize]) const {
-  StoreBe16(out + 0, stamp);
-  std::memcpy(out + 2, bytes, 4);
+  wire_fields::Put16(out, Field::kStamp, stamp);
+  std::memcpy(out + Field::kByte2.offset, bytes, sizeof bytes);
+  wire_fields::Convert(out, kFields);
+}
+
+SSignalParam SSignalParam::FromHost(const std::uint8_t* in) {
+  SSignalParam p;
+  p.stamp = wire_fields::Get16(in, Field::kStamp);
+  std::memcpy(p.bytes, in + Field::kByte2.offset, sizeof p.bytes);
+  return p;
 }
 
 void SEncoderPrecision::ToWire(std::uint8_t out[kSize]) const {

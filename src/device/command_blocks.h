@@ -2,10 +2,12 @@
 // The request blocks exchanged with the unit, in host order, with their
 // big-endian wire form. 16- and 32-bit fields are converted; single bytes
 // travel unchanged.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "device/smpl_cir_param.h"
+#include "device/wire_fields.h"
 
 namespace request_code {
 constexpr std::uint8_t kIdentity = 0x10;
@@ -51,9 +53,16 @@ struct SMotionCommand {
   bool IsStop() const;
 };
 
-// Request 0x81 (14 bytes): depth and encoder setting.
+// Request 0x81 (14 bytes): depth and encoder setting; the status record
+// carries the unit's own copy in bytes 48..61.
 struct SDepthBlock {
   static constexpr std::size_t kSize = 14;
+  struct Field {
+    static constexpr wire_fields::SField kWord0{0, 2}, kFlags{2, 2}, kDepth{4, 4}, kEncoderStep{8, 2},
+        kWord10{10, 2}, kWord12{12, 2};
+  };
+  static constexpr std::array<wire_fields::SField, 6> kFields{
+      Field::kWord0, Field::kFlags, Field::kDepth, Field::kEncoderStep, Field::kWord10, Field::kWord12};
   static constexpr std::uint16_t kSetDepth = 1;         // flags: take the depth
   static constexpr std::uint16_t kInitialSetting = 15;  // flags of the initialisation's depth setting
   std::uint16_t word0 = 0;
@@ -63,7 +72,10 @@ struct SDepthBlock {
   std::uint16_t word10 = 1;
   std::uint16_t word12 = 0;
   void ToWire(std::uint8_t out[kSize]) const;
+  // From a block already converted to host order (the status record's copy).
+  static SDepthBlock FromHost(const std::uint8_t* in);
 };
+static_assert(wire_fields::Tiles(SDepthBlock::kFields, 0, SDepthBlock::kSize));
 
 // Request 0x82 (10 bytes): measurement parameters.
 struct SMsrParamBlock {
@@ -89,10 +101,18 @@ struct SMsrCtlBlock {
 // The video signal settings (6 bytes; request 0x85, status bytes 62..67).
 struct SSignalParam {
   static constexpr std::size_t kSize = 6;
+  struct Field {
+    static constexpr wire_fields::SField kStamp{0, 2}, kByte2{2, 1}, kByte3{3, 1}, kByte4{4, 1}, kByte5{5, 1};
+  };
+  static constexpr std::array<wire_fields::SField, 5> kFields{Field::kStamp, Field::kByte2, Field::kByte3,
+                                                              Field::kByte4, Field::kByte5};
   std::uint16_t stamp = 0;
   std::uint8_t bytes[4] = {0, 2, 2, 128};
   void ToWire(std::uint8_t out[kSize]) const;
+  // From a block already converted to host order (the status record's copy).
+  static SSignalParam FromHost(const std::uint8_t* in);
 };
+static_assert(wire_fields::Tiles(SSignalParam::kFields, 0, SSignalParam::kSize));
 
 // Reply of request 0x36 and data of request 0x86 (4 bytes).
 struct SEncoderPrecision {

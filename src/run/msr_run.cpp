@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "device/byte_order.h"
 #include "device/elapsed.h"
 #include "device/link_state.h"
 #include "device/motion_commands.h"
@@ -265,10 +264,7 @@ void CMsrRun::FillHeader() {
 void CMsrRun::SaveStatusFields() {
   if (!m_fieldsSaved) {
     const std::uint8_t* s = m_dev.link.StatusBuffer();
-    std::memcpy(m_saved68, s + 68, sizeof m_saved68);
-    std::memcpy(m_saved76, s + 76, sizeof m_saved76);
-    std::memcpy(m_saved80, s + 80, sizeof m_saved80);
-    std::memcpy(m_saved88, s + 88, sizeof m_saved88);
+    std::memcpy(m_savedFields, s + status_record::kRunSavedOffset, sizeof m_savedFields);
     m_fieldsSaved = true;
   }
   m_dev.link.runLayout = true;
@@ -277,10 +273,7 @@ void CMsrRun::SaveStatusFields() {
 void CMsrRun::RestoreStatusFields() {
   if (m_fieldsSaved) {
     std::uint8_t* s = m_dev.link.StatusBuffer();
-    std::memcpy(s + 68, m_saved68, sizeof m_saved68);
-    std::memcpy(s + 76, m_saved76, sizeof m_saved76);
-    std::memcpy(s + 80, m_saved80, sizeof m_saved80);
-    std::memcpy(s + 88, m_saved88, sizeof m_saved88);
+    std::memcpy(s + status_record::kRunSavedOffset, m_savedFields, sizeof m_savedFields);
     m_fieldsSaved = false;
   }
   m_dev.link.runLayout = false;
@@ -423,7 +416,7 @@ void CMsrRun::LineHandler() {
       PrepareDevelopedLine(slot, m_header.m_rotationAngle, m_width, m_recordBuffer + 4);
       WriteRecord();
       ShowLine();
-      lastDepth = static_cast<std::int32_t>(byte_order::LoadBe32(slot + 6));
+      lastDepth = status_record::SlotDepth(slot);
       m_distance += m_lineStep;
       ++m_linesTaken;
     }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "device/status_record.h"
 #include "platform/command_poster.h"
 
 class CMainFrame;
@@ -40,11 +41,9 @@ class IViewDialogHost {
   virtual bool RecordFileOpen() const = 0;
   // The unit finished its initialisation and is in the view's service.
   virtual bool UnitInitialised() const = 0;
-  // The view's copy of status bytes 4..47 (index 0 is status byte 4), as of
-  // the last view update: what the screen shows when the record is invalid.
-  virtual const std::uint8_t* StatusCopy() const = 0;
-  static constexpr int kStatusCopyFirst = 4;
-  static constexpr int kStatusCopyBytes = 44;
+  // The view's copy of the status fields as of the last view update: what the
+  // screen shows when the record is invalid.
+  virtual const status_record::SStatus& StatusCopy() const = 0;
 
   // The frame that owns the device link (parameter, capture units, scheduler).
   virtual CMainFrame* Frame() const = 0;

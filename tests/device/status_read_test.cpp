@@ -108,7 +108,7 @@ TEST_F(StatusReadTest, RunLayoutLeavesTheMiddleAsReceived) {
   EXPECT_EQ(byte_order::LoadBe16(record + 78), 400);
   ctx.link.runLayout = false;
   Tick(4);
-  EXPECT_EQ(status_record::Word(record, 78), 400);
+  EXPECT_EQ(status_record::Decode(record).circle.diameter, 400);
 }
 
 }  // namespace

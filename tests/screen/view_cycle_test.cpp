@@ -140,7 +140,7 @@ TEST_F(ViewCycle, ARegisteredDialogGetsTheStatusAfterEveryValidUpdate) {
   EXPECT_EQ(receiver.count, seen);
   // An invalid record: no forwarding.
   view->SetStatusReceiver(&receiver);
-  PutWord(status_record::kOffEndMarker, 0);
+  PutWord(status_record::Field::kEndMarker.offset, 0);
   Update();
   EXPECT_EQ(receiver.count, seen);
 }

@@ -112,7 +112,7 @@ void CMsrRun::DeriveParameters() {
   m_raise = (m_flags & kFlagRaise) != 0;
   m_width = (m_flags & kFlag720) ? 720 : 360;
   m_lineStep = LineStepFor(m_flags);
-  m_recordSize = 4 + m_width * 3;
+  m_recordSize = kVorlDepthTagBytes + m_width * 3;
 }
 
 bool CMsrRun::SendParams() {
@@ -400,7 +400,7 @@ void CMsrRun::LineHandler() {
     if (n > slots) {
       // Lost lines: copies of the oldest line still held keep one record per step.
       const std::uint8_t* oldest = status_record::RingSlot(buffer, ring.nextSlot);
-      PrepareDevelopedLine(oldest, m_header.m_rotationAngle, m_width, m_recordBuffer + 4);
+      PrepareDevelopedLine(oldest, m_header.m_rotationAngle, m_width, m_recordBuffer + kVorlDepthTagBytes);
       for (int i = 0; i < n - slots; ++i) {
         WriteRecord();
         ShowLine();
@@ -413,7 +413,7 @@ void CMsrRun::LineHandler() {
     for (int i = 0; i < n; ++i) {
       const int index = (ring.nextSlot - n + i + 2 * slots) % slots;
       const std::uint8_t* slot = status_record::RingSlot(buffer, static_cast<std::size_t>(index));
-      PrepareDevelopedLine(slot, m_header.m_rotationAngle, m_width, m_recordBuffer + 4);
+      PrepareDevelopedLine(slot, m_header.m_rotationAngle, m_width, m_recordBuffer + kVorlDepthTagBytes);
       WriteRecord();
       ShowLine();
       lastDepth = status_record::SlotDepth(slot);
@@ -437,11 +437,11 @@ void CMsrRun::LineHandler() {
 }
 
 void CMsrRun::ShowLine() {
-  if (m_screen != nullptr) m_screen->AppendDevelopedLine(m_recordBuffer + 4, m_width);
+  if (m_screen != nullptr) m_screen->AppendDevelopedLine(m_recordBuffer + kVorlDepthTagBytes, m_width);
   if (m_picker && m_screen != nullptr) {
     // At the depth the record file gives the line: one step per line from the start.
     const std::int64_t depth = m_startDepth + std::int64_t{m_raise ? -1 : 1} * m_linesShown * m_lineStep;
-    m_picker->AddLine(static_cast<std::int32_t>(depth), m_recordBuffer + 4);
+    m_picker->AddLine(static_cast<std::int32_t>(depth), m_recordBuffer + kVorlDepthTagBytes);
     ShowPicks();
   }
   ++m_linesShown;

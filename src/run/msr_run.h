@@ -254,6 +254,6 @@ class CMsrRun {
   bool m_fieldsSaved = false;
   std::uint8_t m_savedFields[status_record::kRunSavedSize] = {};
 
-  std::uint8_t m_recordBuffer[4 + 720 * 3] = {};
+  std::uint8_t m_recordBuffer[kVorlDepthTagBytes + 720 * 3] = {};
   SMsrRunLook m_look;
 };

@@ -352,11 +352,13 @@ TEST_F(EncSetupCtlTest, OpeningWithoutTheUnitLeavesEverythingEmptyAndCloses) {
 
 TEST_F(EncSetupCtlTest, WithoutCalibrationTheStatusRecordKeepsTheStateFresh) {
   // The winch already moves when the dialog opens, and the precision read fails.
+  // The unit's precision is not the nominal one, so the status record's word shows.
+  ASSERT_TRUE(prm.StoreEncoderPrecision(SEncoderPrecision{1, 262}));
   DriveWinch(SMotionCommand::kDirLower, 550);
   RefuseAck(0x36);
   ctl.Open();
   ASSERT_FALSE(ctl.CalibrationAvailable());
-  EXPECT_EQ(ctl.Readouts().precision, "0.250");  // status word 56
+  EXPECT_EQ(ctl.Readouts().precision, "0.262");  // the status record's encoder block
   EXPECT_EQ(ctl.Readouts().motor, "550 rpm");
   EXPECT_EQ(ctl.Readouts().counter, "");
   EXPECT_EQ(ctl.State().motionState, 2);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device/byte_order.h"
+#include "device/motion_commands.h"
 #include "device/status_record.h"
 #include "link_fixture.h"
 
@@ -117,10 +118,7 @@ namespace {
 
 TEST_F(StatusReadTest, DuringARunTheRingArrivesWithItsHeaderConverted) {
   ctx.link.statusReadingEnabled = true;
-  SMotionCommand lower;
-  lower.subCommand = SMotionCommand::kRunWinch;
-  lower.direction = SMotionCommand::kDirLower;
-  lower.speed = 550;
+  const SMotionCommand lower = motion_commands::RunWinch(SMotionCommand::kDirLower, 550);
   ASSERT_TRUE(prm.SendMotionCommand(lower));
   ctx.link.runLayout = true;
   SMsrCtlBlock block;

@@ -71,7 +71,7 @@ const std::uint8_t* RingSlot(const std::uint8_t* buffer, std::size_t slot) {
 }
 
 std::int32_t SlotDepth(const std::uint8_t* slot) {
-  return static_cast<std::int32_t>(byte_order::LoadBe32(slot + SlotField::kDepth.offset));
+  return byte_order::LoadBeS32(slot + SlotField::kDepth.offset);
 }
 
 }  // namespace status_record

@@ -57,10 +57,10 @@ struct Field {
 
 // Bytes 0..47 (both layouts).
 inline constexpr std::array kHeadFields{
-    Field::kType,   Field::kStartMarker, Field::kHeartbeat, Field::kDepth,  Field::kSpeed,  Field::kWord14,
-    Field::kWord16, Field::kWord18,      Field::kByte20,    Field::kByte21, Field::kSys,    Field::kWord24,
-    Field::kWch,    Field::kByte27,      Field::kDrive,     Field::kWord30, Field::kByte32, Field::kByte33,
-    Field::kByte34, Field::kByte35,      Field::kWord36,    Field::kByte38, Field::kByte39, Field::kWord40,
+    Field::kType,   Field::kStartMarker, Field::kHeartbeat, Field::kDepth,      Field::kSpeed,  Field::kWord14,
+    Field::kWord16, Field::kWord18,      Field::kByte20,    Field::kByte21,     Field::kSys,    Field::kWord24,
+    Field::kWch,    Field::kByte27,      Field::kDrive,     Field::kWord30,     Field::kByte32, Field::kByte33,
+    Field::kByte34, Field::kByte35,      Field::kWord36,    Field::kByte38,     Field::kByte39, Field::kWord40,
     Field::kMotorRpm, Field::kWord44,    Field::kWinchAlarm};
 // Bytes 48..89 in layout A (outside a run); layout B leaves them as received.
 inline constexpr auto kLayoutAFields = wire_fields::Joined(
@@ -80,9 +80,8 @@ struct ExtField {
   static constexpr SField kWord0{0, 2}, kSlotCount{2, 2}, kNextSlot{4, 2}, kLineTotal{6, 4}, kWord10{10, 4},
       kMarker{14, 2};
 };
-inline constexpr std::array kExtensionFields{ExtField::kWord0,    ExtField::kSlotCount,
-                                                        ExtField::kNextSlot, ExtField::kLineTotal,
-                                                        ExtField::kWord10,   ExtField::kMarker};
+inline constexpr std::array kExtensionFields{ExtField::kWord0,     ExtField::kSlotCount, ExtField::kNextSlot,
+                                             ExtField::kLineTotal, ExtField::kWord10,    ExtField::kMarker};
 static_assert(wire_fields::Tiles(kExtensionFields, 0, kExtensionSize));
 
 // A ring slot, big-endian as received: three words, the line's depth, then the line.

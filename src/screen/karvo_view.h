@@ -282,7 +282,7 @@ class CKarvoView : public QWidget, public IViewDialogHost, public IOperateScreen
   // Depth, rod speed, motor speed and the ground indicator as at start.
   void ResetStatusDisplays();
   void PaintGroundUnit();
-  // The displays' inputs from the frame's link and `record` (null: link flags only).
+  // The displays' inputs from the frame's link and `status` (null: link flags only).
   SStaInputs StaInputs(const status_record::SStatus* status) const;
 
   // The view's milliseconds for the displays that sample over time.

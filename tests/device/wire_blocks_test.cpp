@@ -73,4 +73,41 @@ TEST(WireBlocks, TilesRefusesGapsOverlapsAndOddWidths) {
   EXPECT_FALSE(Tiles(std::array<SField, 1>{{{0, 2}}}, 0, 4));          // short of the end
 }
 
+// Replies as a unit sends them, read field by field.
+TEST(WireBlocks, EncoderRepliesReadEveryField) {
+  const std::uint8_t state[SEncoderState::kSize] = {0x01, 0x02, 0xFF, 0xFF, 0xFF, 0xFE, 0x00, 0x00, 0x0A,
+                                                    0x50, 0x00, 0x80, 0x00, 0x01, 0xC4, 0x02, 0xFD, 0xDA};
+  const SEncoderState s = SEncoderState::FromWire(state);
+  EXPECT_EQ(s.word0, 0x0102);
+  EXPECT_EQ(s.depth, -2);
+  EXPECT_EQ(s.speed, 2640);
+  EXPECT_EQ(s.counter, 0x00800001u);
+  EXPECT_EQ(s.winchStatus, 0xC4);
+  EXPECT_EQ(s.motionState, 2);
+  EXPECT_EQ(s.motorRpm, -550);
+
+  const std::uint8_t precision[SEncoderPrecision::kSize] = {0xAB, 0xCD, 0x00, 0xF9};
+  const SEncoderPrecision p = SEncoderPrecision::FromWire(precision);
+  EXPECT_EQ(p.word0, 0xABCD);
+  EXPECT_EQ(p.precision, 249);
+}
+
+TEST(WireBlocks, MeasurementBlocksWireForms) {
+  SMsrCtlBlock control;
+  control.word0 = 0x0102;
+  control.word2 = 0x03040506;
+  control.word6 = 0x0708090A;
+  control.runWord = 0x0011;
+  control.word12 = 0x0C0D;
+  std::array<std::uint8_t, SMsrCtlBlock::kSize> c{};
+  control.ToWire(c.data());
+  EXPECT_EQ(c, (std::array<std::uint8_t, SMsrCtlBlock::kSize>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0x11, 0x0C, 0x0D}));
+
+  SMsrParamBlock params;
+  params.word4 = 0x01020304;
+  std::array<std::uint8_t, SMsrParamBlock::kSize> m{};
+  params.ToWire(m.data());
+  EXPECT_EQ(m, (std::array<std::uint8_t, SMsrParamBlock::kSize>{0, 0, 0, 0x10, 1, 2, 3, 4, 0, 250}));
+}
+
 }  // namespace

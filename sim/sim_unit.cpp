@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sim/sim_wire.h"
+#include "device/byte_order.h"
 
-using simwire::Get16;
-using simwire::Get32;
-using simwire::GetS32;
-using simwire::Put16;
-using simwire::Put32;
+using byte_order::LoadBe16;
+using byte_order::LoadBe32;
+using byte_order::LoadBeS32;
+using byte_order::StoreBe16;
+using byte_order::StoreBe32;
 
 namespace {
 
@@ -112,10 +112,10 @@ bool CSimUnit::Control(std::uint8_t request, std::uint8_t reply[2]) {
       case 0x10: FillIdentity(); break;
       case 0x12:
         m_replyLength = 2;
-        Put16(m_reply.data(), kAccepted);
+        StoreBe16(m_reply.data(), kAccepted);
         if (Applies(m_faults.refuseReplyRequest, request) && m_faults.refuseReply.Armed() &&
             m_faults.refuseReply.Fire())
-          Put16(m_reply.data(), kRefused);
+          StoreBe16(m_reply.data(), kRefused);
         break;
       case 0x1C: m_prepared = true; break;
       case 0x1A: m_in86 = EIn86::Status; break;
@@ -131,7 +131,7 @@ bool CSimUnit::Control(std::uint8_t request, std::uint8_t reply[2]) {
         break;
     }
   }
-  Put16(reply, ack);
+  StoreBe16(reply, ack);
   if (request != 0x1A && request != 0x1B) Record(request, nullptr, 0, ack);
   return true;
 }
@@ -178,16 +178,16 @@ void CSimUnit::ClearHistory() {
 
 void CSimUnit::FillIdentity() {
   m_replyLength = 6;
-  Put16(&m_reply[0], 0x0102);  // firmware version
-  Put16(&m_reply[2], m_faults.wrongModel ? m_faults.wrongModelCode : kModelCode);
-  Put16(&m_reply[4], 0x0001);
+  StoreBe16(&m_reply[0], 0x0102);  // firmware version
+  StoreBe16(&m_reply[2], m_faults.wrongModel ? m_faults.wrongModelCode : kModelCode);
+  StoreBe16(&m_reply[4], 0x0001);
 }
 
 void CSimUnit::FillEncoderPrecision() {
   m_replyLength = 18;
   m_reply.fill(0);
-  Put16(&m_reply[0], m_encoderLead);
-  Put16(&m_reply[2], ReportedPrecision());
+  StoreBe16(&m_reply[0], m_encoderLead);
+  StoreBe16(&m_reply[2], ReportedPrecision());
 }
 
 std::uint16_t CSimUnit::ReportedPrecision() const {
@@ -197,12 +197,12 @@ std::uint16_t CSimUnit::ReportedPrecision() const {
 void CSimUnit::FillEncoderState() {
   m_replyLength = 18;
   m_reply.fill(0);
-  Put32(&m_reply[2], static_cast<std::uint32_t>(m_winch.DepthUm()));
-  Put32(&m_reply[6], static_cast<std::uint32_t>(m_winch.SpeedUmPerS()));
-  Put32(&m_reply[10], static_cast<std::uint32_t>(m_winch.EncoderCounter()));
+  StoreBe32(&m_reply[2], static_cast<std::uint32_t>(m_winch.DepthUm()));
+  StoreBe32(&m_reply[6], static_cast<std::uint32_t>(m_winch.SpeedUmPerS()));
+  StoreBe32(&m_reply[10], static_cast<std::uint32_t>(m_winch.EncoderCounter()));
   m_reply[14] = WinchStatusByte();
   m_reply[15] = m_winch.Motion();
-  Put16(&m_reply[16], static_cast<std::uint16_t>(m_winch.MotorRpm()));
+  StoreBe16(&m_reply[16], static_cast<std::uint16_t>(m_winch.MotorRpm()));
 }
 
 std::uint8_t CSimUnit::WinchStatusByte() const {
@@ -257,7 +257,7 @@ bool CSimUnit::BulkOut(std::uint8_t ep, const std::uint8_t* data, std::size_t le
 }
 
 void CSimUnit::SetReply16(std::uint16_t word) {
-  Put16(m_reply.data(), word);
+  StoreBe16(m_reply.data(), word);
   m_replyLength = 2;
 }
 
@@ -268,9 +268,9 @@ bool CSimUnit::AcceptCaptureRequest(const std::uint8_t* data, std::size_t len) {
     return true;
   }
   CSimCaptureRequest r;
-  r.offset = Get32(data);
-  r.length = Get32(data + 4);
-  r.blocks = Get16(data + 8);
+  r.offset = LoadBe32(data);
+  r.length = LoadBe32(data + 4);
+  r.blocks = LoadBe16(data + 8);
   r.position = data[11];
   m_capture = r;
   if (r.length == 0 || r.offset >= kFrameMemorySize || r.length > kFrameMemorySize - r.offset ||
@@ -294,10 +294,10 @@ std::uint16_t CSimUnit::Execute(std::uint8_t code, const std::uint8_t* d) {
   switch (code) {
     case 0x81: {
       // The unit counts with the step it is sent, right or wrong; 0 leaves it as it is.
-      const std::uint16_t step = Get16(d + 8);
+      const std::uint16_t step = LoadBe16(d + 8);
       if (step > kMaxEncoderStepUm) return kRefused;
-      if (Get16(d + 2) & 1) {
-        m_depthPreset = GetS32(d + 4);
+      if (LoadBe16(d + 2) & 1) {
+        m_depthPreset = LoadBeS32(d + 4);
         m_winch.SetDepth(m_depthPreset);
         if (m_measuring) m_lastLineDepth = m_depthPreset;
       }
@@ -308,7 +308,7 @@ std::uint16_t CSimUnit::Execute(std::uint8_t code, const std::uint8_t* d) {
       return kAccepted;
     }
     case 0x82: {
-      const auto step = static_cast<std::int16_t>(Get16(d + 8));
+      const auto step = static_cast<std::int16_t>(LoadBe16(d + 8));
       if (step <= 0) return kRefused;
       std::memcpy(m_msrParams.data(), d, m_msrParams.size());
       m_lineStepUm = step;
@@ -318,30 +318,29 @@ std::uint16_t CSimUnit::Execute(std::uint8_t code, const std::uint8_t* d) {
       // Any circle is taken; the view decides whether it can show it. A new
       // stamp announces it to the host.
       std::array<std::uint16_t, 6> c;
-      for (int i = 0; i < 6; ++i) c[i] = Get16(d + 2 * i);
+      for (int i = 0; i < 6; ++i) c[i] = LoadBe16(d + 2 * i);
       c[0] = NextStamp(m_circle[0]);
       SetSampleCircle(c);
       return kAccepted;
     }
     case 0x85: {
-      const std::uint16_t stamp = NextStamp(static_cast<std::uint16_t>((m_signal[0] << 8) | m_signal[1]));
+      const std::uint16_t stamp = NextStamp(LoadBe16(m_signal.data()));
       std::memcpy(m_signal.data() + 2, d + 2, m_signal.size() - 2);
-      m_signal[0] = static_cast<std::uint8_t>(stamp >> 8);
-      m_signal[1] = static_cast<std::uint8_t>(stamp);
+      StoreBe16(m_signal.data(), stamp);
       ApplySignal();
       return kAccepted;
     }
     case 0x86: {
-      const std::uint16_t precision = Get16(d + 2);
+      const std::uint16_t precision = LoadBe16(d + 2);
       if (precision == 0 || precision > kMaxEncoderStepUm) return kRefused;
-      m_encoderLead = Get16(d);
+      m_encoderLead = LoadBe16(d);
       m_winch.SetEncoderStep(precision);
       AnnounceEncoderChange();
       return kAccepted;
     }
     case 0x88: {
       std::memcpy(m_msrControl.data(), d, m_msrControl.size());
-      const bool run = Get16(d + 10) != 0;
+      const bool run = LoadBe16(d + 10) != 0;
       if (run && !m_measuring) StartMeasurement();
       if (!run) m_measuring = false;
       return kAccepted;
@@ -353,7 +352,7 @@ std::uint16_t CSimUnit::Execute(std::uint8_t code, const std::uint8_t* d) {
       if (m_measuring) m_lastLineDepth = 0;
       return kAccepted;
     case 0x8C:
-      return m_winch.MeasureDistance(d[8], Get16(d + 10), Get16(d + 12), Get16(d + 6));
+      return m_winch.MeasureDistance(d[8], LoadBe16(d + 10), LoadBe16(d + 12), LoadBe16(d + 6));
     default: return kRefused;
   }
 }
@@ -366,9 +365,9 @@ std::uint16_t CSimUnit::Motion(const std::uint8_t* d) {
     case 4: return m_winch.SelectDirection(false);
     case 5:
       if (d[2] != 1) Protocol("set-speed command without its marker byte");
-      return m_winch.SetSpeed(Get16(d + 4));
-    case 8: return m_winch.Run(d[11], Get16(d + 4));
-    case 16: return m_winch.MoveBy(GetS32(d + 12));
+      return m_winch.SetSpeed(LoadBe16(d + 4));
+    case 8: return m_winch.Run(d[11], LoadBe16(d + 4));
+    case 16: return m_winch.MoveBy(LoadBeS32(d + 12));
     default: return kRefused;
   }
 }
@@ -445,7 +444,7 @@ void CSimUnit::DeliverCapture(std::uint8_t* data, std::size_t n) {
     if (pos >= kFrameImageEnd) {
       // Beyond the image: zeros, and the frame information (the frame count).
       std::uint8_t info[4];
-      Put32(info, m_frameCount);
+      StoreBe32(info, m_frameCount);
       for (; done < n; ++done) {
         const std::size_t p = m_capture.offset + done;
         data[done] = p >= kFrameInfoOffset ? info[p - kFrameInfoOffset] : 0;
@@ -490,42 +489,42 @@ std::size_t CSimUnit::BuildStatus() {
   }
   std::uint8_t* s = m_status.get();
   std::memset(s, 0, kStatusSize);
-  Put16(s + 0, m_measuring ? 0x1002 : 0x1001);
-  Put16(s + 2, 0xC33C);
-  Put16(s + 4, m_heartbeat);
-  Put32(s + 6, static_cast<std::uint32_t>(m_winch.DepthUm()));
-  Put32(s + 10, static_cast<std::uint32_t>(m_winch.SpeedUmPerS()));
-  Put32(s + 14, static_cast<std::uint32_t>(m_winch.EncoderCounter()));
-  Put16(s + 22, 0x0100 | (std::uint32_t{m_winch.Motion()} << 10) | m_faults.sysBits);
+  StoreBe16(s + 0, m_measuring ? 0x1002 : 0x1001);
+  StoreBe16(s + 2, 0xC33C);
+  StoreBe16(s + 4, m_heartbeat);
+  StoreBe32(s + 6, static_cast<std::uint32_t>(m_winch.DepthUm()));
+  StoreBe32(s + 10, static_cast<std::uint32_t>(m_winch.SpeedUmPerS()));
+  StoreBe32(s + 14, static_cast<std::uint32_t>(m_winch.EncoderCounter()));
+  StoreBe16(s + 22, 0x0100 | (std::uint32_t{m_winch.Motion()} << 10) | m_faults.sysBits);
   s[26] = WinchStatusByte() | m_faults.wchBits;
-  Put16(s + 28, m_winch.DriveRpm());
-  Put16(s + 42, static_cast<std::uint16_t>(m_winch.MotorRpm()));
-  Put16(s + 46, m_faults.winchAlarm);
+  StoreBe16(s + 28, m_winch.DriveRpm());
+  StoreBe16(s + 42, static_cast<std::uint16_t>(m_winch.MotorRpm()));
+  StoreBe16(s + 46, m_faults.winchAlarm);
   if (!m_measuring) {
     // Layout A: encoder block, signal record, sample circle.
-    Put16(s + 48, m_encoderStamp);
-    Put32(s + 52, static_cast<std::uint32_t>(m_depthPreset));
-    Put16(s + 56, ReportedPrecision());
-    Put16(s + 58, 1);
+    StoreBe16(s + 48, m_encoderStamp);
+    StoreBe32(s + 52, static_cast<std::uint32_t>(m_depthPreset));
+    StoreBe16(s + 56, ReportedPrecision());
+    StoreBe16(s + 58, 1);
     std::memcpy(s + 62, m_signal.data(), m_signal.size());
-    for (int i = 0; i < 6; ++i) Put16(s + 68 + 2 * i, m_circle[i]);
+    for (int i = 0; i < 6; ++i) StoreBe16(s + 68 + 2 * i, m_circle[i]);
   } else {
     // Layout B: run bytes.
     std::memcpy(s + 48, m_msrParams.data() + 2, 2);
-    Put16(s + 50, static_cast<std::uint32_t>(m_lineStepUm));
-    Put32(s + 52, m_linesTotal);
-    Put32(s + 56, static_cast<std::uint32_t>(m_runStartDepth));
+    StoreBe16(s + 50, static_cast<std::uint32_t>(m_lineStepUm));
+    StoreBe32(s + 52, m_linesTotal);
+    StoreBe32(s + 56, static_cast<std::uint32_t>(m_runStartDepth));
     s[60] = m_winch.Motion();
   }
-  Put16(s + 90, m_faults.corruptStatus.Fire() ? 0xA55B : 0xA55A);
+  StoreBe16(s + 90, m_faults.corruptStatus.Fire() ? 0xA55B : 0xA55A);
   if (!m_measuring) return kStatusSize;
   std::uint8_t* e = s + kStatusSize;
-  Put16(e + 0, 0x0001);
-  Put16(e + 2, kRingSlots);
-  Put16(e + 4, m_linesTotal % kRingSlots);
-  Put32(e + 6, m_linesTotal);
-  Put32(e + 10, static_cast<std::uint32_t>(m_lineStepUm));
-  Put16(e + 14, 0x3CC3);
+  StoreBe16(e + 0, 0x0001);
+  StoreBe16(e + 2, kRingSlots);
+  StoreBe16(e + 4, m_linesTotal % kRingSlots);
+  StoreBe32(e + 6, m_linesTotal);
+  StoreBe32(e + 10, static_cast<std::uint32_t>(m_lineStepUm));
+  StoreBe16(e + 14, 0x3CC3);
   return kRunStatusSize;
 }
 
@@ -552,10 +551,10 @@ void CSimUnit::ProduceLines() {
 void CSimUnit::ProduceLine(std::int32_t depthUm) {
   std::uint8_t* slot = m_status.get() + kStatusSize + kExtensionSize +
                        std::size_t(m_linesTotal % kRingSlots) * kSlotSize;
-  Put16(slot + 0, m_linesTotal & 0xFFFF);
+  StoreBe16(slot + 0, m_linesTotal & 0xFFFF);
   std::memcpy(slot + 2, m_msrParams.data() + 2, 2);
-  Put16(slot + 4, static_cast<std::uint32_t>(m_lineStepUm));
-  Put32(slot + 6, static_cast<std::uint32_t>(depthUm));
+  StoreBe16(slot + 4, static_cast<std::uint32_t>(m_lineStepUm));
+  StoreBe32(slot + 6, static_cast<std::uint32_t>(depthUm));
   m_camera->RenderLine(CSimCamera::WallRowAt(m_winch.PositionUm()), slot + 10);
   ++m_linesTotal;
 }

@@ -6,6 +6,7 @@
 
 #include <ctime>
 
+#include "device/motion_commands.h"
 #include "device/status_record.h"
 #include "sim/link_rig.h"
 
@@ -73,10 +74,7 @@ BENCHMARK(BM_StepMode2LiveCapture)->Unit(benchmark::kMicrosecond);
 void BM_StepMode3Run(benchmark::State& state) {
   BenchLink bench;
   CLinkRig& link = bench.link;
-  SMotionCommand lower;
-  lower.subCommand = SMotionCommand::kRunWinch;
-  lower.direction = SMotionCommand::kDirLower;
-  lower.speed = 550;
+  const SMotionCommand lower = motion_commands::RunWinch(SMotionCommand::kDirLower, 550);
   if (!link.prm.SendMotionCommand(lower)) state.SkipWithError("the lowering was not sent");
   link.ctx.link.runLayout = true;
   SMsrCtlBlock block;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "record/vorl_header.h"
+#include "record/vorl_writer.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -37,11 +38,10 @@ bool WriteRun(const std::string& path, int lines) {
   header.Build();
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(header.RawBlock().data()), header.RawBlock().size());
-  std::vector<uint8_t> record(4 + 720 * 3);
+  std::vector<uint8_t> record(kVorlDepthTagBytes + 720 * 3);
   uint32_t noise = 12345;
   for (int i = 0; i < lines; ++i) {
-    const uint32_t tag = static_cast<uint32_t>(i * 25);
-    record[0] = tag >> 24, record[1] = tag >> 16, record[2] = tag >> 8, record[3] = tag;
+    CVorlWriter::PutDepthTag(&record[0], i * 25);
     for (int x = 0; x < 720; ++x) {
       noise = noise * 1664525u + 1013904223u;
       const int n = (noise >> 28) & 7;

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "device/motion_commands.h"
 #include "imaging/axis_text_renderer.h"
 #include "imaging/dev_img_export.h"
 #include "imaging/dib_thr_drift_image.h"
@@ -92,10 +93,7 @@ struct SRig {
       return;
     }
     link.EnterRun(1);
-    SMotionCommand drive;
-    drive.subCommand = SMotionCommand::kRunWinch;
-    drive.direction = SMotionCommand::kDirLower;
-    drive.speed = 170;
+    const SMotionCommand drive = motion_commands::RunWinch(SMotionCommand::kDirLower, 170);
     (void)link.prm.SendMotionCommand(drive);  // queued in the run; the figures do not depend on it
   }
 

@@ -12,7 +12,7 @@
 
 #include "platform/clock.h"
 #include "sim/sim_unit.h"
-#include "sim/sim_wire.h"
+#include "device/byte_order.h"
 #include "support/recording_reporter.h"
 
 namespace {
@@ -31,7 +31,7 @@ struct Host {
   std::vector<std::uint8_t> Motion(std::uint8_t sub, std::uint16_t speed, std::uint8_t dir) {
     std::vector<std::uint8_t> b(16, 0);
     b[3] = sub;
-    simwire::Put16(&b[4], speed);
+    byte_order::StoreBe16(&b[4], speed);
     b[11] = dir;
     return b;
   }
@@ -45,9 +45,9 @@ struct Host {
   void Piece(std::uint32_t offset, std::uint32_t length, std::uint8_t position) {
     std::uint8_t ack[2], request[12] = {};
     unit.Control(0x1B, ack);
-    simwire::Put32(request, offset);
-    simwire::Put32(request + 4, length);
-    simwire::Put16(request + 8, length / 512);
+    byte_order::StoreBe32(request, offset);
+    byte_order::StoreBe32(request + 4, length);
+    byte_order::StoreBe16(request + 8, length / 512);
     request[11] = position;
     unit.BulkOut(0x01, request, 12);
     std::size_t got = 0;
@@ -110,7 +110,7 @@ void BM_SimRunSecond(benchmark::State& state) {
   Host host;
   host.Command(0x89, host.Motion(8, 260, 3));  // 31.2 pulses of 250 um per second
   std::vector<std::uint8_t> control(14, 0);
-  simwire::Put16(&control[10], 1);
+  byte_order::StoreBe16(&control[10], 1);
   host.Command(0x88, control);
   int piece = 0;
   for (auto _ : state) {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "record/vorl_header.h"
+#include "record/vorl_writer.h"
 #include "viewer/record_page.h"
 #include "viewer/record_view.h"
 #include "viewer/record_viewer_window.h"
@@ -40,7 +41,7 @@ constexpr double kOpenTargetS = 0.3;
 constexpr double kStepTargetMs = 50.0;
 constexpr double kMemoryTargetMiB = 64.0;
 constexpr int kPixels = 720;
-constexpr int kRecordSize = 4 + kPixels * 3;
+constexpr int kRecordSize = kVorlDepthTagBytes + kPixels * 3;
 
 // Sloping stripes, different in every line, written in blocks of records.
 bool WriteRun(const std::string& path, int lines) {
@@ -59,10 +60,9 @@ bool WriteRun(const std::string& path, int lines) {
     for (int k = 0; k < n; ++k) {
       const int i = first + k;
       uint8_t* record = &block[static_cast<size_t>(k) * kRecordSize];
-      const uint32_t tag = static_cast<uint32_t>(i * 25);
-      record[0] = tag >> 24, record[1] = tag >> 16, record[2] = tag >> 8, record[3] = tag;
+      CVorlWriter::PutDepthTag(&record[0], i * 25);
       for (int x = 0; x < kPixels; ++x) {
-        uint8_t* p = record + 4 + x * 3;
+        uint8_t* p = record + kVorlDepthTagBytes + x * 3;
         p[0] = static_cast<uint8_t>((x + i) & 0xFF), p[1] = static_cast<uint8_t>((x - i / 4) & 0xFF);
         p[2] = static_cast<uint8_t>((i / 400) % 2 ? 170 : 80);
       }

@@ -1,7 +1,8 @@
 #pragma once
-// The unit speaks big-endian. Blocks are built in host order and converted
-// field by field just before sending; replies are converted in place after
-// receiving. These helpers do the per-field work.
+// The unit and the record file speak big-endian. Blocks for the unit are built
+// in host order and converted field by field just before sending; replies are
+// converted in place after receiving. These helpers do the per-field work for
+// the device link, the record file and the simulated unit alike.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,7 @@ inline std::uint32_t LoadBe32(const std::uint8_t* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
          std::uint32_t{p[3]};
 }
+inline std::int32_t LoadBeS32(const std::uint8_t* p) { return static_cast<std::int32_t>(LoadBe32(p)); }
 inline void StoreBe16(std::uint8_t* p, std::uint16_t v) {
   p[0] = static_cast<std::uint8_t>(v >> 8);
   p[1] = static_cast<std::uint8_t>(v);

@@ -32,4 +32,18 @@ SMotionCommand SetMotorSpeed(std::uint16_t rpm) {
   return c;
 }
 
+SMotionCommand MoveByDistance(std::int32_t distanceMm) {
+  SMotionCommand c;
+  c.subCommand = SMotionCommand::kMoveByDistance;
+  c.distance = distanceMm;
+  return c;
+}
+
+SMotionCommand StopMove(std::int32_t lastDistanceMm) {
+  SMotionCommand c;
+  c.subCommand = SMotionCommand::kStop;
+  c.distance = lastDistanceMm;
+  return c;
+}
+
 }  // namespace motion_commands

@@ -1,7 +1,7 @@
 #pragma once
-// The motion command blocks (request 0x89) that the view, the frame, the run
-// and the service dialogs send, built in one place so that all of them and
-// their tests agree byte for byte.
+// The motion command blocks (request 0x89) that the operator control, the
+// frame, the run and the service dialogs send, built in one place so that all
+// of them and their tests agree byte for byte.
 #include <cstdint>
 
 #include "device/command_blocks.h"
@@ -20,5 +20,10 @@ SMotionCommand DirectControl();
 SMotionCommand SetMotorSpeed(std::uint16_t rpm);
 // The motor's stop: speed 0 (sub-command 5).
 inline SMotionCommand StopMotor() { return SetMotorSpeed(0); }
+
+// The precise move: move by `distanceMm` (sub-command 16; negative raises),
+// and its stop (sub-command 1), which carries the last move's distance along.
+SMotionCommand MoveByDistance(std::int32_t distanceMm);
+SMotionCommand StopMove(std::int32_t lastDistanceMm);
 
 }  // namespace motion_commands

@@ -6,9 +6,24 @@ bool SmplCirParamIsValid(const SmplCirParam& p) {
 }
 
 void SmplCirParam::ToWire(std::uint8_t out[kSize]) const {
-  const std::uint16_t words[6] = {stamp, reserved, flag, centreX, centreY, diameter};
-  for (int i = 0; i < 6; ++i) {
-    out[2 * i] = static_cast<std::uint8_t>(words[i] >> 8);
-    out[2 * i + 1] = static_cast<std::uint8_t>(words[i] & 0xFF);
-  }
+  using wire_fields::Put16;
+  Put16(out, Field::kStamp, stamp);
+  Put16(out, Field::kReserved, reserved);
+  Put16(out, Field::kFlag, flag);
+  Put16(out, Field::kCentreX, centreX);
+  Put16(out, Field::kCentreY, centreY);
+  Put16(out, Field::kDiameter, diameter);
+  wire_fields::Convert(out, kFields);
+}
+
+SmplCirParam SmplCirParam::FromHost(const std::uint8_t* in) {
+  using wire_fields::Get16;
+  SmplCirParam p;
+  p.stamp = Get16(in, Field::kStamp);
+  p.reserved = Get16(in, Field::kReserved);
+  p.flag = Get16(in, Field::kFlag);
+  p.centreX = Get16(in, Field::kCentreX);
+  p.centreY = Get16(in, Field::kCentreY);
+  p.diameter = Get16(in, Field::kDiameter);
+  return p;
 }

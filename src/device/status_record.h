@@ -3,12 +3,20 @@
 // header) and the ring of 30 developed lines, as they sit in the status
 // buffer. The record and the extension are converted to host order in place
 // after each read; the ring slots stay big-endian for their readers.
+//
+// Each layout is one table of fields below: the conversion swaps exactly the
+// words the table lists, and every reader takes its field from the same table.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "device/command_blocks.h"
 #include "device/smpl_cir_param.h"
+#include "device/wire_fields.h"
 
 namespace status_record {
+
+using wire_fields::SField;
 
 constexpr std::size_t kBufferSize = 65536;
 constexpr std::size_t kRecordSize = 92;
@@ -25,21 +33,67 @@ constexpr std::uint16_t kStartMarker = 0xC33C;
 constexpr std::uint16_t kEndMarker = 0xA55A;
 constexpr std::uint16_t kRingMarker = 0x3CC3;
 
-// Field offsets inside the record.
-constexpr std::size_t kOffType = 0;
-constexpr std::size_t kOffStartMarker = 2;
-constexpr std::size_t kOffHeartbeat = 4;
-constexpr std::size_t kOffDepth = 6;       // signed 32-bit, micrometres
-constexpr std::size_t kOffSpeed = 10;      // signed 32-bit, micrometres per second
-constexpr std::size_t kOffSys = 22;        // sys status word
-constexpr std::size_t kOffWch = 26;        // winch status byte
-constexpr std::size_t kOffDrive = 28;      // winch drive value
-constexpr std::size_t kOffMotorRpm = 42;   // signed 16-bit
-constexpr std::size_t kOffWord46 = 46;
-constexpr std::size_t kOffEncoder = 48;    // 14 bytes, layout A only
-constexpr std::size_t kOffSignal = 62;     // 6 bytes, layout A only
-constexpr std::size_t kOffSmplCir = 68;    // 12 bytes, layout A only
-constexpr std::size_t kOffEndMarker = 90;
+// The record's fields. Those without a name of their own are carried unchanged.
+struct Field {
+  static constexpr SField kType{0, 2}, kStartMarker{2, 2}, kHeartbeat{4, 2};
+  static constexpr SField kDepth{6, 4};   // signed, micrometres
+  static constexpr SField kSpeed{10, 4};  // signed, micrometres per second
+  static constexpr SField kWord14{14, 2}, kWord16{16, 2}, kWord18{18, 2}, kByte20{20, 1}, kByte21{21, 1};
+  static constexpr SField kSys{22, 2};    // sys status word
+  static constexpr SField kWord24{24, 2};
+  static constexpr SField kWch{26, 1};    // winch status byte
+  static constexpr SField kByte27{27, 1};
+  static constexpr SField kDrive{28, 2};  // winch drive word, also the motor speed setting
+  static constexpr SField kWord30{30, 2}, kByte32{32, 1}, kByte33{33, 1}, kByte34{34, 1}, kByte35{35, 1},
+      kWord36{36, 2}, kByte38{38, 1}, kByte39{39, 1}, kWord40{40, 2};
+  static constexpr SField kMotorRpm{42, 2};  // signed
+  static constexpr SField kWord44{44, 2};
+  static constexpr SField kWinchAlarm{46, 2};  // not 0 on a winch alarm
+  // Layout A only: the unit's depth block, signal record and sample circle, then five words.
+  static constexpr std::size_t kEncoderBlock = 48, kSignal = 62, kSmplCir = 68;
+  static constexpr SField kWord80{80, 2}, kWord82{82, 2}, kWord84{84, 2}, kWord86{86, 2}, kWord88{88, 2};
+  static constexpr SField kEndMarker{90, 2};
+};
+
+// Bytes 0..47 (both layouts).
+inline constexpr std::array kHeadFields{
+    Field::kType,   Field::kStartMarker, Field::kHeartbeat, Field::kDepth,      Field::kSpeed,  Field::kWord14,
+    Field::kWord16, Field::kWord18,      Field::kByte20,    Field::kByte21,     Field::kSys,    Field::kWord24,
+    Field::kWch,    Field::kByte27,      Field::kDrive,     Field::kWord30,     Field::kByte32, Field::kByte33,
+    Field::kByte34, Field::kByte35,      Field::kWord36,    Field::kByte38,     Field::kByte39, Field::kWord40,
+    Field::kMotorRpm, Field::kWord44,    Field::kWinchAlarm};
+// Bytes 48..89 in layout A (outside a run); layout B leaves them as received.
+inline constexpr auto kLayoutAFields = wire_fields::Joined(
+    wire_fields::Placed(SDepthBlock::kFields, Field::kEncoderBlock),
+    wire_fields::Placed(SSignalParam::kFields, Field::kSignal),
+    wire_fields::Placed(SmplCirParam::kFields, Field::kSmplCir),
+    std::array<SField, 5>{Field::kWord80, Field::kWord82, Field::kWord84, Field::kWord86, Field::kWord88});
+// Bytes 90..91 (both layouts).
+inline constexpr std::array kTailFields{Field::kEndMarker};
+
+static_assert(wire_fields::Tiles(kHeadFields, 0, Field::kEncoderBlock));
+static_assert(wire_fields::Tiles(kLayoutAFields, Field::kEncoderBlock, Field::kEndMarker.offset));
+static_assert(wire_fields::Tiles(kTailFields, Field::kEndMarker.offset, kRecordSize));
+
+// The extension (line-ring header).
+struct ExtField {
+  static constexpr SField kWord0{0, 2}, kSlotCount{2, 2}, kNextSlot{4, 2}, kLineTotal{6, 4}, kWord10{10, 4},
+      kMarker{14, 2};
+};
+inline constexpr std::array kExtensionFields{ExtField::kWord0,     ExtField::kSlotCount, ExtField::kNextSlot,
+                                             ExtField::kLineTotal, ExtField::kWord10,    ExtField::kMarker};
+static_assert(wire_fields::Tiles(kExtensionFields, 0, kExtensionSize));
+
+// A ring slot, big-endian as received: three words, the line's depth, then the line.
+struct SlotField {
+  static constexpr SField kDepth{6, 4};  // signed, micrometres
+};
+
+// What a run saves of layout A before the run layout takes bytes 48..89 over,
+// and writes back when its stream does not start: the sample circle and the
+// words after it (bytes 68..89).
+constexpr std::size_t kRunSavedOffset = Field::kSmplCir;
+constexpr std::size_t kRunSavedSize = Field::kEndMarker.offset - kRunSavedOffset;
 
 // Converts bytes 0..91 in place: layout A (run layout off) or B (on, bytes
 // 48..89 left as received).
@@ -56,27 +110,21 @@ std::uint16_t SysWord(const std::uint8_t* record);
 std::uint8_t WchByte(const std::uint8_t* record);
 std::uint16_t DriveValue(const std::uint8_t* record);
 std::int16_t MotorRpm(const std::uint8_t* record);
-std::uint16_t Word(const std::uint8_t* record, std::size_t offset);
 
 // The record's fields by name, from a converted record. The encoder block,
 // the signal record and the sample circle hold only in layout A (outside a run).
 struct SStatus {
+  std::uint16_t type = 0;
+  std::uint16_t heartbeat = 0;
   std::int32_t depth = 0;        // micrometres
   std::int32_t speed = 0;        // micrometres per second, signed
   std::uint16_t sys = 0;         // sys status word
   std::uint8_t wch = 0;          // winch status byte
-  std::uint16_t drive = 0;       // winch drive word: not 0 while driven
+  std::uint16_t drive = 0;       // winch drive word: not 0 while driven; the motor speed setting
   std::int16_t motorRpm = 0;
-  std::uint16_t winchAlarm = 0;  // word 46: not 0 on a winch alarm
-  struct SEncoder {
-    std::uint16_t stamp = 0;     // changes with a new encoder setting
-    std::int32_t depth = 0;      // bytes 52..55
-    std::uint16_t step = 0;      // micrometres per pulse
-    std::uint16_t word58 = 0;
-    std::uint16_t word60 = 0;
-  } encoder;
-  std::uint16_t signalStamp = 0;
-  std::uint8_t signalBytes[4] = {};
+  std::uint16_t winchAlarm = 0;  // not 0 on a winch alarm
+  SDepthBlock encoder;           // the unit's depth block; its word 0 changes with a new setting
+  SSignalParam signal;           // its stamp announces new signal settings
   SmplCirParam circle;           // its stamp announces a new circle
 
   static constexpr std::uint8_t kWchLowering = 0x40;
@@ -85,6 +133,10 @@ struct SStatus {
   bool Running() const { return (wch & kWchRunning) != 0; }
   // Drive word or motor speed not 0.
   bool WinchMoving() const { return drive != 0 || motorRpm != 0; }
+  // Sys bits 10-11: 0 stopped, 1 raising, 2 lowering.
+  std::uint8_t MotionState() const { return static_cast<std::uint8_t>((sys >> 10) & 3); }
+  // The unit's encoder precision (micrometres per count), layout A.
+  std::uint16_t EncoderPrecision() const { return encoder.encoderStep; }
 };
 SStatus Decode(const std::uint8_t* record);
 
@@ -105,5 +157,7 @@ SLineRingHeader ReadRingHeader(const std::uint8_t* extension);
 bool IsRingUsable(const SLineRingHeader& header);
 // Slot i of the ring (big-endian bytes as received); nullptr for i outside 0..29.
 const std::uint8_t* RingSlot(const std::uint8_t* buffer, std::size_t slot);
+// The depth of the line in a slot, micrometres.
+std::int32_t SlotDepth(const std::uint8_t* slot);
 
 }  // namespace status_record

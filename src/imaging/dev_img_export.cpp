@@ -21,8 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kDepthTagBytes = 4;
-
 // Encodes a picture to a file that stays without its name until Commit.
 class CJpegRowSink : public IDevImgRowSink {
  public:
@@ -238,7 +236,7 @@ EDevImgExport CDevImgExport::ComposePictures(
 
 EDevImgExport CDevImgExport::Plan(CVorlFile& file, const std::string& recordPath, const std::string& jpegPath) {
   const int pixels = file.PixelsPerLine();
-  if (pixels <= 0 || file.BytesPerPixel() != 3 || file.RecordSize() != kDepthTagBytes + pixels * 3 ||
+  if (pixels <= 0 || file.BytesPerPixel() != 3 || file.RecordSize() != kVorlDepthTagBytes + pixels * 3 ||
       pixels > kMaxJpegDimension)
     return Fail(EDevImgExport::kBadLayout, "the record file's pixel layout (" + std::to_string(pixels) +
                                                " pixels of " + std::to_string(file.BytesPerPixel()) +
@@ -376,7 +374,7 @@ EDevImgExport CDevImgExport::ComposeOne(CVorlFile& file, const SDevImgPicture& p
       for (int i = i0; i < i1; ++i) {
         const int index = shallower ? i1 - 1 - i : i - i0;
         std::memcpy(band + (top + i - y0) * stride + left * 3,
-                    records.get() + static_cast<size_t>(index) * recordSize + kDepthTagBytes, lineBytes);
+                    records.get() + static_cast<size_t>(index) * recordSize + kVorlDepthTagBytes, lineBytes);
       }
     }
     hand.Submit(rows, stride);

@@ -57,7 +57,7 @@ bool PickRecordFile(CVorlFile& file, std::vector<SPlanePick>& picks, std::string
     for (int i = 0; i < count; ++i) {
       const std::int64_t index = first + i;
       const auto depth = static_cast<std::int32_t>(file.StartUm() + file.DirectionSign() * index * file.StepUm());
-      picker.AddLine(depth, band.data() + static_cast<std::size_t>(i) * file.RecordSize() + 4);
+      picker.AddLine(depth, band.data() + static_cast<std::size_t>(i) * file.RecordSize() + kVorlDepthTagBytes);
     }
     const std::vector<SPlanePick> some = picker.TakePicks();
     found.insert(found.end(), some.begin(), some.end());

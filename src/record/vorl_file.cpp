@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "device/byte_order.h"
 #include "record/field_text.h"
 #include "record/vorl_header_io.h"
 
@@ -164,8 +165,5 @@ const std::uint8_t* CVorlFile::LoadRecords(int firstIndex, int count, int* recor
 }
 
 std::int32_t CVorlFile::DepthTag(const std::uint8_t* record) {
-  const std::uint32_t value = (static_cast<std::uint32_t>(record[0]) << 24) |
-                              (static_cast<std::uint32_t>(record[1]) << 16) |
-                              (static_cast<std::uint32_t>(record[2]) << 8) | record[3];
-  return static_cast<std::int32_t>(value);
+  return byte_order::LoadBeS32(record);
 }

@@ -191,7 +191,8 @@ void CVorlHeader::ComputeLineStep() {
   const std::int64_t step =
       static_cast<std::int64_t>(fieldtext::TruncateToInt32(m_countLengthMm * 100.0)) * m_countsPerLine;
   m_step001mm = fieldtext::ClampToInt32(step);
-  m_recordSize = fieldtext::ClampToInt32(static_cast<std::int64_t>(m_pixelsPerLine) * m_bytesPerPixel + 4);
+  m_recordSize =
+      fieldtext::ClampToInt32(static_cast<std::int64_t>(m_pixelsPerLine) * m_bytesPerPixel + kVorlDepthTagBytes);
 }
 
 void CVorlHeader::ComputeDerived(std::int64_t fileSize) {

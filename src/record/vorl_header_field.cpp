@@ -5,6 +5,7 @@
 #include <string_view>
 #include <variant>
 
+#include "device/byte_order.h"
 #include "record/field_text.h"
 #include "record/vorl_header.h"
 
@@ -259,8 +260,7 @@ void WriteEntry(const FieldRow& row, const CVorlHeader& h, std::uint8_t* field, 
         std::memcpy(field, (h.*std::get<std::array<char, 8> H::*>(row.member)).data(), width);
       break;
     case EFormat::BigEndian32: {
-      const std::uint32_t value = h.*std::get<std::uint32_t H::*>(row.member);
-      for (std::size_t i = 0; i < 4; ++i) field[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+      byte_order::StoreBe32(field, h.*std::get<std::uint32_t H::*>(row.member));
       break;
     }
     case EFormat::ShortDate:
@@ -311,9 +311,7 @@ void ReadEntry(const FieldRow& row, const std::uint8_t* field, std::size_t entry
         std::memcpy((h.*std::get<std::array<char, 8> H::*>(row.member)).data(), field, width);
       break;
     case EFormat::BigEndian32: {
-      std::uint32_t value = 0;
-      for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | field[i];
-      h.*std::get<std::uint32_t H::*>(row.member) = value;
+      h.*std::get<std::uint32_t H::*>(row.member) = byte_order::LoadBe32(field);
       break;
     }
     case EFormat::ShortDate: {

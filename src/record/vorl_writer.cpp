@@ -9,6 +9,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "device/byte_order.h"
 #include "record/vorl_header_io.h"
 
 namespace {
@@ -55,11 +56,7 @@ std::string CVorlWriter::FailureText() const {
 }
 
 void CVorlWriter::PutDepthTag(std::uint8_t* record, std::int32_t depthTag) {
-  const auto value = static_cast<std::uint32_t>(depthTag);
-  record[0] = static_cast<std::uint8_t>(value >> 24);
-  record[1] = static_cast<std::uint8_t>(value >> 16);
-  record[2] = static_cast<std::uint8_t>(value >> 8);
-  record[3] = static_cast<std::uint8_t>(value);
+  byte_order::StoreBe32(record, static_cast<std::uint32_t>(depthTag));
 }
 
 bool CVorlWriter::Create(const std::string& path, CVorlHeader& header) {
@@ -73,7 +70,7 @@ bool CVorlWriter::Create(const std::string& path, CVorlHeader& header) {
   m_syncingRecords = 0;
 
   const std::int64_t recordSize =
-      static_cast<std::int64_t>(header.m_pixelsPerLine) * header.m_bytesPerPixel + 4;
+      static_cast<std::int64_t>(header.m_pixelsPerLine) * header.m_bytesPerPixel + kVorlDepthTagBytes;
   if (header.m_pixelsPerLine <= 0 || header.m_bytesPerPixel <= 0 || recordSize > (1 << 24))
     return Fail(VorlWriteFailure::RecordSize, 0);
   header.ComputeLineStep();
@@ -199,7 +196,7 @@ bool CVorlWriter::AppendRecord(std::int32_t depthTag, std::span<const std::uint8
   if (pixels.size() != static_cast<std::size_t>(m_recordSize - 4))
     return Fail(VorlWriteFailure::RecordSize, 0);
   PutDepthTag(m_record.data(), depthTag);
-  std::memcpy(m_record.data() + 4, pixels.data(), pixels.size());
+  std::memcpy(m_record.data() + kVorlDepthTagBytes, pixels.data(), pixels.size());
   return WriteRecordAt(m_record.data());
 }
 

@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kDepthTagBytes = 4;
-
 // The hidden working folder beside the PDF, removed with everything in it.
 class CWorkFolder {
  public:
@@ -175,7 +173,7 @@ EReportResult CHoleReport::WriteTiles(CVorlFile& file, const std::string& folder
         for (int i = 0; i < n; ++i) {
           const int index = shallower ? n - 1 - i : i;
           std::memcpy(band.get() + static_cast<std::size_t>(i) * lineBytes,
-                      records.get() + static_cast<std::size_t>(index) * recordSize + kDepthTagBytes, lineBytes);
+                      records.get() + static_cast<std::size_t>(index) * recordSize + kVorlDepthTagBytes, lineBytes);
         }
         if (!jpeg.WriteRows(band.get(), static_cast<std::ptrdiff_t>(lineBytes), n))
           return Fail(EReportResult::kWriteFailed, jpeg.LastErrorText());

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "device/byte_order.h"
 #include "device/elapsed.h"
 #include "device/link_state.h"
 #include "device/motion_commands.h"
@@ -113,7 +112,7 @@ void CMsrRun::DeriveParameters() {
   m_raise = (m_flags & kFlagRaise) != 0;
   m_width = (m_flags & kFlag720) ? 720 : 360;
   m_lineStep = LineStepFor(m_flags);
-  m_recordSize = 4 + m_width * 3;
+  m_recordSize = kVorlDepthTagBytes + m_width * 3;
 }
 
 bool CMsrRun::SendParams() {
@@ -265,10 +264,7 @@ void CMsrRun::FillHeader() {
 void CMsrRun::SaveStatusFields() {
   if (!m_fieldsSaved) {
     const std::uint8_t* s = m_dev.link.StatusBuffer();
-    std::memcpy(m_saved68, s + 68, sizeof m_saved68);
-    std::memcpy(m_saved76, s + 76, sizeof m_saved76);
-    std::memcpy(m_saved80, s + 80, sizeof m_saved80);
-    std::memcpy(m_saved88, s + 88, sizeof m_saved88);
+    std::memcpy(m_savedFields, s + status_record::kRunSavedOffset, sizeof m_savedFields);
     m_fieldsSaved = true;
   }
   m_dev.link.runLayout = true;
@@ -277,10 +273,7 @@ void CMsrRun::SaveStatusFields() {
 void CMsrRun::RestoreStatusFields() {
   if (m_fieldsSaved) {
     std::uint8_t* s = m_dev.link.StatusBuffer();
-    std::memcpy(s + 68, m_saved68, sizeof m_saved68);
-    std::memcpy(s + 76, m_saved76, sizeof m_saved76);
-    std::memcpy(s + 80, m_saved80, sizeof m_saved80);
-    std::memcpy(s + 88, m_saved88, sizeof m_saved88);
+    std::memcpy(s + status_record::kRunSavedOffset, m_savedFields, sizeof m_savedFields);
     m_fieldsSaved = false;
   }
   m_dev.link.runLayout = false;
@@ -413,7 +406,7 @@ void CMsrRun::LineHandler() {
     if (n > slots) {
       // Lost lines: copies of the oldest line still held keep one record per step.
       const std::uint8_t* oldest = status_record::RingSlot(buffer, ring.nextSlot);
-      PrepareDevelopedLine(oldest, m_header.m_rotationAngle, m_width, m_recordBuffer + 4);
+      PrepareDevelopedLine(oldest, m_header.m_rotationAngle, m_width, m_recordBuffer + kVorlDepthTagBytes);
       // A record that could not be written has ended the run: no line after it is taken.
       for (int i = 0; i < n - slots && m_phase == kRunning; ++i) {
         WriteRecord();
@@ -428,10 +421,10 @@ void CMsrRun::LineHandler() {
     for (int i = 0; i < n && m_phase == kRunning; ++i) {
       const int index = (ring.nextSlot - n + i + 2 * slots) % slots;
       const std::uint8_t* slot = status_record::RingSlot(buffer, static_cast<std::size_t>(index));
-      PrepareDevelopedLine(slot, m_header.m_rotationAngle, m_width, m_recordBuffer + 4);
+      PrepareDevelopedLine(slot, m_header.m_rotationAngle, m_width, m_recordBuffer + kVorlDepthTagBytes);
       WriteRecord();
       ShowLine();
-      lastDepth = static_cast<std::int32_t>(byte_order::LoadBe32(slot + 6));
+      lastDepth = status_record::SlotDepth(slot);
       m_distance += m_lineStep;
       ++m_linesTaken;
       slotTaken = true;
@@ -453,11 +446,11 @@ void CMsrRun::LineHandler() {
 }
 
 void CMsrRun::ShowLine() {
-  if (m_screen != nullptr) m_screen->AppendDevelopedLine(m_recordBuffer + 4, m_width);
+  if (m_screen != nullptr) m_screen->AppendDevelopedLine(m_recordBuffer + kVorlDepthTagBytes, m_width);
   if (m_picker && m_screen != nullptr) {
     // At the depth the record file gives the line: one step per line from the start.
     const std::int64_t depth = m_startDepth + std::int64_t{m_raise ? -1 : 1} * m_linesShown * m_lineStep;
-    m_picker->AddLine(static_cast<std::int32_t>(depth), m_recordBuffer + 4);
+    m_picker->AddLine(static_cast<std::int32_t>(depth), m_recordBuffer + kVorlDepthTagBytes);
     ShowPicks();
   }
   ++m_linesShown;

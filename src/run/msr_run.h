@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "device/command_blocks.h"
+#include "device/status_record.h"
 #include "device/link_scheduler.h"
 #include "platform/ui_text.h"
 #include "record/vorl_header.h"
@@ -266,8 +267,8 @@ class CMsrRun {
   std::string m_recovering;  // the record file of the running recovery export
 
   bool m_fieldsSaved = false;
-  std::uint8_t m_saved68[8] = {}, m_saved76[4] = {}, m_saved80[8] = {}, m_saved88[2] = {};
+  std::uint8_t m_savedFields[status_record::kRunSavedSize] = {};
 
-  std::uint8_t m_recordBuffer[4 + 720 * 3] = {};
+  std::uint8_t m_recordBuffer[kVorlDepthTagBytes + 720 * 3] = {};
   SMsrRunLook m_look;
 };

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "device/byte_order.h"
 #include "device/link_context.h"
 #include "device/motion_commands.h"
 #include "device/status_record.h"
@@ -562,13 +561,11 @@ void CKarvoView::RefreshStatusForRun() {
 
 // The displays from the unit's status record; the previous copy tells what changed.
 void CKarvoView::RefreshFromRecord(const std::uint8_t* record) {
-  std::memcpy(m_statusCur.data(), record + kStatusCopyFirst, kStatusCopyBytes);
-  m_operate.TakeStatus(WinchStateOf(status_record::Decode(record)));
-  m_wchCur = status_record::WchByte(record);
-  RefreshDisplays(record, m_firstRefresh == 0);
+  m_statusCur = status_record::Decode(record);
+  m_operate.TakeStatus(WinchStateOf(m_statusCur));
+  RefreshDisplays(m_firstRefresh == 0);
   m_firstRefresh = 1;
   m_statusPrev = m_statusCur;
-  m_wchPrev = m_wchCur;
 }
 
 void CKarvoView::ShowNotice(const QString& text) {
@@ -642,9 +639,8 @@ int CKarvoView::TakeUnpaintedFrames() {
 
 void CKarvoView::ClearStatusCopies() {
   m_operate.ResetStatus();
-  m_statusCur.fill(0);
-  m_statusPrev.fill(0);
-  m_wchCur = m_wchPrev = 0;
+  m_statusCur = {};
+  m_statusPrev = {};
   m_firstRefresh = 0;
 }
 
@@ -704,7 +700,7 @@ void CKarvoView::PaintGroundUnit() {
   m_staGround->Redraw();
 }
 
-SStaInputs CKarvoView::StaInputs(const std::uint8_t* record) const {
+SStaInputs CKarvoView::StaInputs(const status_record::SStatus* status) const {
   SStaInputs in = m_sta.current;
   IViewFrame* frame = Frame();
   if (frame == nullptr) {
@@ -717,12 +713,12 @@ SStaInputs CKarvoView::StaInputs(const std::uint8_t* record) const {
   in.ready = link.unitReady;
   in.valid = link.HasValidRecord();
   in.stale = link.linkStale;
-  if (record != nullptr) {
-    in.depth = status_record::Depth(record);
-    in.speed = status_record::Speed(record);
-    in.sys = status_record::SysWord(record);
-    in.wch = status_record::WchByte(record);
-    in.motorRpm = status_record::MotorRpm(record);
+  if (status != nullptr) {
+    in.depth = status->depth;
+    in.speed = status->speed;
+    in.sys = status->sys;
+    in.wch = status->wch;
+    in.motorRpm = status->motorRpm;
   }
   return in;
 }
@@ -1075,35 +1071,24 @@ void CKarvoView::OnUpdateView() {
 }
 
 void CKarvoView::TakeOverUnitValues(const std::uint8_t* record) {
-  using status_record::Word;
   CUnitUsbPrm& prm = Frame()->ParameterUnit();
   CLinkState& link = Frame()->Link().link;
+  const status_record::SStatus status = status_record::Decode(record);
 
   // Encoder block. A step of 0 would divide by zero later: 1..10000 only.
-  const std::uint16_t step = Word(record, 56);
-  const std::uint16_t w58 = Word(record, 58);
-  const std::uint16_t w60 = Word(record, 60);
-  if (Word(record, 48) != prm.depthBlock.word0 && step >= 1 && step <= kMaxEncoderStep && w58 >= 1 &&
-      w58 <= 100 && w60 <= 1) {
-    prm.depthBlock.word0 = Word(record, 48);
+  const SDepthBlock& encoder = status.encoder;
+  if (encoder.word0 != prm.depthBlock.word0 && encoder.encoderStep >= 1 && encoder.encoderStep <= kMaxEncoderStep &&
+      encoder.word10 >= 1 && encoder.word10 <= 100 && encoder.word12 <= 1) {
+    prm.depthBlock = encoder;
     prm.depthBlock.flags = 0;
-    prm.depthBlock.depth = static_cast<std::int32_t>(byte_order::LoadHost32(record + 52));
-    prm.depthBlock.encoderStep = step;
-    prm.depthBlock.word10 = w58;
-    prm.depthBlock.word12 = w60;
     ComputeLevelSpeeds();
     ShowLevel(false);
   }
 
   // Sample circle.
-  if (Word(record, status_record::kOffSmplCir) != prm.sampleCircle.stamp) {
-    SmplCirParam circle;
-    circle.stamp = Word(record, 68);
+  if (status.circle.stamp != prm.sampleCircle.stamp) {
+    SmplCirParam circle = status.circle;
     circle.reserved = 0;
-    circle.flag = Word(record, 72);
-    circle.centreX = Word(record, 74);
-    circle.centreY = Word(record, 76);
-    circle.diameter = Word(record, 78);
     if (SmplCirParamIsValid(circle)) {
       link.viewFlags &= static_cast<std::uint16_t>(~1u);
       prm.sampleCircle = circle;
@@ -1115,16 +1100,13 @@ void CKarvoView::TakeOverUnitValues(const std::uint8_t* record) {
   }
 
   // Signal record.
-  if (Word(record, status_record::kOffSignal) != prm.signal.stamp) {
-    prm.signal.stamp = Word(record, 62);
-    std::memcpy(prm.signal.bytes, record + 64, sizeof prm.signal.bytes);
-  }
+  if (status.signal.stamp != prm.signal.stamp) prm.signal = status.signal;
 }
 
-void CKarvoView::RefreshDisplays(const std::uint8_t* record, bool first) {
-  m_sta.Push(StaInputs(record));
+void CKarvoView::RefreshDisplays(bool first) {
+  m_sta.Push(StaInputs(&m_statusCur));
   m_staDepth->SetEditing(m_entering);
-  const bool rpmChanged = first || std::memcmp(m_statusCur.data() + 38, m_statusPrev.data() + 38, 2) != 0;
+  const bool rpmChanged = first || m_statusCur.motorRpm != m_statusPrev.motorRpm;
   if (first) {
     m_staGround->Redraw();
     m_staDepth->Redraw();
@@ -1136,10 +1118,10 @@ void CKarvoView::RefreshDisplays(const std::uint8_t* record, bool first) {
     m_staDepth->UpdateIfChanged();
     m_speedBar->UpdateIfChanged();
   }
-  const bool rodChanged = first || ((m_wchCur ^ m_wchPrev) & 0x40) != 0 ||
-                          std::memcmp(m_statusCur.data() + 24, m_statusPrev.data() + 24, 2) != 0 || rpmChanged;
+  const bool rodChanged = first || m_statusCur.Lowering() != m_statusPrev.Lowering() ||
+                          m_statusCur.drive != m_statusPrev.drive || rpmChanged;
   if (rodChanged) update(QRect(QPoint(kRodStateX, kRodStateY), m_rodRaising.isNull() ? QSize(36, 32) : LogicalSize(m_rodRaising)));
-  m_winchAlarm = status_record::Word(record, status_record::kOffWord46) != 0;
+  m_winchAlarm = m_statusCur.winchAlarm != 0;
 }
 
 void CKarvoView::OnUiEvent() {

@@ -133,7 +133,7 @@ class CKarvoView : public QWidget, public IViewDialogHost, public IOperateScreen
   bool LiveImageLent() const override { return m_liveOwners.Lent(); }
   bool RunBusy() const override { return m_run->IsBusy(); }
   bool RecordFileOpen() const override { return m_run->RecordFileOpen(); }
-  const std::uint8_t* StatusCopy() const override { return m_statusCur.data(); }
+  const status_record::SStatus& StatusCopy() const override { return m_statusCur; }
   const SServiceLink* ServiceLink() const override { return m_serviceLink ? &*m_serviceLink : nullptr; }
   void ShowMessage(QWidget* parent, const QString& text) override { m_message(parent, text); }
   QWidget* HostWidget() override { return this; }
@@ -196,7 +196,7 @@ class CKarvoView : public QWidget, public IViewDialogHost, public IOperateScreen
   bool DepthEntryOpen() const { return m_entering; }
   std::int32_t CopyDepth() const;
   std::uint16_t CopyDriveValue() const;
-  std::uint8_t CopyWinchByte() const { return m_wchCur; }
+  std::uint8_t CopyWinchByte() const { return m_statusCur.wch; }
   int FirstRefreshCount() const { return m_firstRefresh; }
   QWidget* Control(int id) const;
   // The text a readout of the view shows now (empty for other controls).
@@ -277,7 +277,7 @@ class CKarvoView : public QWidget, public IViewDialogHost, public IOperateScreen
   void OnUpdateView();
   void TakeOverUnitValues(const std::uint8_t* record);
   void RefreshFromRecord(const std::uint8_t* record);
-  void RefreshDisplays(const std::uint8_t* record, bool first);
+  void RefreshDisplays(bool first);
   void OnUiEvent();
   void OnBatteryUpdate();
   void OnCapture();
@@ -291,8 +291,8 @@ class CKarvoView : public QWidget, public IViewDialogHost, public IOperateScreen
   // Depth, rod speed, motor speed and the ground indicator as at start.
   void ResetStatusDisplays();
   void PaintGroundUnit();
-  // The displays' inputs from the frame's link and `record` (null: link flags only).
-  SStaInputs StaInputs(const std::uint8_t* record) const;
+  // The displays' inputs from the frame's link and `status` (null: link flags only).
+  SStaInputs StaInputs(const status_record::SStatus* status) const;
 
   // The view's milliseconds for the displays that sample over time.
   class CViewClock final : public IClock {
@@ -355,10 +355,8 @@ class CKarvoView : public QWidget, public IViewDialogHost, public IOperateScreen
   int m_h = 1072;
 
   // Refresh cycle.
-  std::array<std::uint8_t, kStatusCopyBytes> m_statusCur{};
-  std::array<std::uint8_t, kStatusCopyBytes> m_statusPrev{};
-  std::uint8_t m_wchCur = 0;
-  std::uint8_t m_wchPrev = 0;
+  status_record::SStatus m_statusCur;
+  status_record::SStatus m_statusPrev;
   int m_firstRefresh = 0;
   bool m_inUpdate = false;
   bool m_inCapture = false;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "device/status_record.h"
 #include "platform/command_poster.h"
 #include "screen/service_link.h"
 
@@ -45,11 +46,9 @@ class IViewDialogHost {
   virtual bool RecordFileOpen() const = 0;
   // The unit finished its initialisation and is in the view's service.
   virtual bool UnitInitialised() const = 0;
-  // The view's copy of status bytes 4..47 (index 0 is status byte 4), as of
-  // the last view update: what the screen shows when the record is invalid.
-  virtual const std::uint8_t* StatusCopy() const = 0;
-  static constexpr int kStatusCopyFirst = 4;
-  static constexpr int kStatusCopyBytes = 44;
+  // The view's copy of the status fields as of the last view update: what the
+  // screen shows when the record is invalid.
+  virtual const status_record::SStatus& StatusCopy() const = 0;
 
   // The device link's parts a dialog works with; null while the view has no frame.
   virtual const SServiceLink* ServiceLink() const = 0;

@@ -1,11 +1,10 @@
 #pragma once
-// What the precise rod move dialog does, without the dialog: it keeps one
-// motion command block while open, the stored signed distance (negative
-// raises) and the direction pair, and sends move and stop.
+// What the precise rod move dialog does, without the dialog: it keeps the
+// stored signed distance (negative raises) and the direction pair while open,
+// and sends move and stop.
 #include <cstdint>
 #include <optional>
 
-#include "device/command_blocks.h"
 #include "platform/ui_text.h"
 
 class CUnitUsbPrm;
@@ -32,12 +31,11 @@ class CDepPrecMovCtl {
   bool Move(std::optional<std::int32_t> distance);
   void Stop();
 
-  std::int32_t StoredDistance() const { return m_block.distance; }
-  const SMotionCommand& Block() const { return m_block; }
+  std::int32_t StoredDistance() const { return m_distance; }
 
  private:
   CUnitUsbPrm& m_prm;
   const CLinkState& m_link;
-  SMotionCommand m_block{};
+  std::int32_t m_distance = 0;  // millimetres, the last accepted move
   bool m_raiseSelected = false;
 };

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "device/status_record.h"
 
 namespace enc_calibration {
 
@@ -36,18 +35,14 @@ std::optional<std::uint16_t> StorablePrecision(double millimetres) {
   return static_cast<std::uint16_t>(um);
 }
 
-SEncoderState StateFromStatus(const std::uint8_t* record, const SEncoderState& previous) {
+SEncoderState StateFromStatus(const status_record::SStatus& status, const SEncoderState& previous) {
   SEncoderState s = previous;
-  s.depth = status_record::Depth(record);
-  s.speed = status_record::Speed(record);
-  s.winchStatus = status_record::WchByte(record);
-  s.motionState = static_cast<std::uint8_t>((status_record::SysWord(record) >> 10) & 3);
-  s.motorRpm = status_record::MotorRpm(record);
+  s.depth = status.depth;
+  s.speed = status.speed;
+  s.winchStatus = status.wch;
+  s.motionState = status.MotionState();
+  s.motorRpm = status.motorRpm;
   return s;
-}
-
-std::uint16_t PrecisionFromStatus(const std::uint8_t* record) {
-  return status_record::Word(record, 56);
 }
 
 std::int32_t CounterValue(std::uint32_t counter) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "device/command_blocks.h"
+#include "device/status_record.h"
 
 namespace enc_calibration {
 
@@ -35,12 +36,9 @@ std::int64_t CountsOver(std::int64_t precisionUm, std::int64_t lengthUm);
 std::optional<std::uint16_t> StorablePrecision(double millimetres);
 
 // The encoder state block as far as the status record gives it (no counter):
-// depth, speed, winch byte, motion state (sys bits 10-11), motor speed.
-// `record` is a converted, valid status record; the counter is kept from `previous`.
-SEncoderState StateFromStatus(const std::uint8_t* record, const SEncoderState& previous);
-
-// The unit's encoder precision in the status record (word 56, layout A).
-std::uint16_t PrecisionFromStatus(const std::uint8_t* record);
+// depth, speed, winch byte, motion state, motor speed. The counter is kept
+// from `previous`.
+SEncoderState StateFromStatus(const status_record::SStatus& status, const SEncoderState& previous);
 
 // The counter is 24 bits wide: bit 23 is its sign.
 std::int32_t CounterValue(std::uint32_t counter);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/link_state.h"
+#include "device/status_record.h"
 #include "device/unit_usb_prm.h"
 #include "platform/ui_text.h"
 #include "service/enc_calibration.h"
@@ -45,7 +46,7 @@ void CEncSetupCtl::Open() {
     m_calibration = true;
     RefreshState();
   } else if (StatusRecordUsable() && !m_link.runLayout) {
-    m_precision = static_cast<std::int16_t>(PrecisionFromStatus(m_link.StatusBuffer()));
+    m_precision = static_cast<std::int16_t>(status_record::Decode(m_link.StatusBuffer()).EncoderPrecision());
     RefreshState();
   }
   ShowPrecision();
@@ -63,7 +64,7 @@ bool CEncSetupCtl::RefreshState() {
     }
   }
   if (!StatusRecordUsable()) return false;
-  m_state = StateFromStatus(m_link.StatusBuffer(), m_state);
+  m_state = StateFromStatus(status_record::Decode(m_link.StatusBuffer()), m_state);
   m_stateKnown = true;
   return true;
 }

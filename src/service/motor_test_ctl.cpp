@@ -1,28 +1,25 @@
 #include "service/motor_test_ctl.h"
 
 #include <cstdio>
-#include <cstring>
 
-#include "device/byte_order.h"
 #include "device/link_state.h"
-#include "device/status_record.h"
+#include "device/motion_commands.h"
 #include "device/unit_usb_prm.h"
 #include "platform/ui_text.h"
-#include "device/motion_commands.h"
 
 CMotorTestCtl::CMotorTestCtl(CUnitUsbPrm& prm, const CLinkState& link) : m_prm(prm), m_link(link) {}
 
 bool CMotorTestCtl::UnitReady() const { return m_link.unitReady; }
 
 void CMotorTestCtl::TakeFromRecord() {
-  std::memcpy(m_current.data(), m_link.StatusBuffer() + kFirstByte, kCopySize);
+  m_current = status_record::Decode(m_link.StatusBuffer());
 }
 
-void CMotorTestCtl::Open(const std::uint8_t* viewCopy) {
+void CMotorTestCtl::Open(const status_record::SStatus& viewCopy) {
   if (m_link.HasValidRecord()) {
     TakeFromRecord();
-  } else if (viewCopy != nullptr) {
-    std::memcpy(m_current.data(), viewCopy, kCopySize);
+  } else {
+    m_current = viewCopy;
   }
   m_previous = m_current;
 }
@@ -33,23 +30,13 @@ CMotorTestCtl::SChanges CMotorTestCtl::Tick(bool viewInitialised) {
   m_ticking = true;
   if (m_link.HasValidRecord() && viewInitialised) {
     TakeFromRecord();
-    const std::uint8_t before = m_previous[26 - kFirstByte];
-    const std::uint8_t now = m_current[26 - kFirstByte];
-    changes.direction = ((before ^ now) & 0x40) != 0;
-    changes.drive = ((before ^ now) & 0x80) != 0;
-    changes.motor = std::memcmp(&m_previous[42 - kFirstByte], &m_current[42 - kFirstByte], 2) != 0;
+    changes.direction = m_previous.Lowering() != m_current.Lowering();
+    changes.drive = m_previous.Running() != m_current.Running();
+    changes.motor = m_previous.motorRpm != m_current.motorRpm;
     m_previous = m_current;
   }
   m_ticking = false;
   return changes;
-}
-
-std::int16_t CMotorTestCtl::MotorRpm() const {
-  return static_cast<std::int16_t>(byte_order::LoadHost16(&m_current[42 - kFirstByte]));
-}
-
-std::uint16_t CMotorTestCtl::SpeedSetting() const {
-  return byte_order::LoadHost16(&m_current[28 - kFirstByte]);
 }
 
 std::string CMotorTestCtl::DirectionText() const {

@@ -1,13 +1,13 @@
 #pragma once
-// What the motor test window does, without the window: it watches bytes 24-47
-// of the status record (direction, drive state, motor speed) and sends the
+// What the motor test window does, without the window: it watches the status
+// record's winch byte (direction, drive state) and motor speed and sends the
 // direction, direct-control and set-speed commands. Nothing that drives the
 // winch goes out while a record file is being written; stop always does.
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "device/status_record.h"
 #include "platform/ui_text.h"
 
 class CUnitUsbPrm;
@@ -15,12 +15,8 @@ class CLinkState;
 
 class CMotorTestCtl {
  public:
-  static constexpr std::size_t kFirstByte = 24;
-  static constexpr std::size_t kCopySize = 24;  // status bytes 24..47
   static constexpr std::int32_t kSpeedMin = 0, kSpeedMax = 3150;
   static constexpr std::uint16_t kLowestDrivingRpm = 80;
-
-  using SCopy = std::array<std::uint8_t, kCopySize>;
 
   // Which readouts changed at a tick.
   struct SChanges {
@@ -31,9 +27,9 @@ class CMotorTestCtl {
 
   CMotorTestCtl(CUnitUsbPrm& prm, const CLinkState& link);
 
-  // Opening: bytes 24..47 from the status record when it is valid, else from
-  // `viewCopy` (the view's copy of the same bytes; may be null).
-  void Open(const std::uint8_t* viewCopy);
+  // Opening: the status record when it is valid, else `viewCopy` (the view's
+  // status as of its last update).
+  void Open(const status_record::SStatus& viewCopy);
   // The 125 ms tick; nothing is taken unless the record is valid and the view
   // has the unit in service.
   SChanges Tick(bool viewInitialised);
@@ -42,7 +38,7 @@ class CMotorTestCtl {
   std::string DirectionText() const;  // "引上" / "降下"
   std::string DriveText() const;      // "作動" / "停止"
   std::string MotorText() const;      // "%d rpm"
-  std::uint16_t SpeedSetting() const;  // status word 28
+  std::uint16_t SpeedSetting() const { return m_current.drive; }
 
   // Buttons. `recording`: the view is writing a record file. `speed` is the
   // read of the speed edit, empty on error. The speed the edit should show
@@ -61,9 +57,9 @@ class CMotorTestCtl {
   bool LastCommandFailed() const { return m_lastFailed; }
   static constexpr const char* kMsgNotSent = KARVO_UI_TEXT_NOOP("CMotorTestCtl", "コマンドを送れませんでした。");
 
-  bool Lowering() const { return m_current[26 - kFirstByte] & 0x40; }
-  bool Running() const { return m_current[26 - kFirstByte] & 0x80; }
-  std::int16_t MotorRpm() const;
+  bool Lowering() const { return m_current.Lowering(); }
+  bool Running() const { return m_current.Running(); }
+  std::int16_t MotorRpm() const { return m_current.motorRpm; }
 
  private:
   bool UnitReady() const;
@@ -75,7 +71,7 @@ class CMotorTestCtl {
   CUnitUsbPrm& m_prm;
   const CLinkState& m_link;
   bool m_ticking = false;
-  SCopy m_current{};
-  SCopy m_previous{};
+  status_record::SStatus m_current;
+  status_record::SStatus m_previous;
   bool m_lastFailed = false;
 };

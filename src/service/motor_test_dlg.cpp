@@ -60,9 +60,7 @@ CMotorTestDlg::CMotorTestDlg(SServiceLink link, IViewDialogHost& host, QWidget* 
   grid->addWidget(m_motor, 3, 0, 1, 3);
   resize(sizeHint().expandedTo(DialogUnitsToPixels(font(), 126, 62)));
 
-  const std::uint8_t* viewCopy = m_host.StatusCopy();
-  m_ctl.Open(viewCopy == nullptr ? nullptr
-                                 : viewCopy + (CMotorTestCtl::kFirstByte - IViewDialogHost::kStatusCopyFirst));
+  m_ctl.Open(m_host.StatusCopy());
   ShowAll();
   ShowLongEdit(*m_speedEdit, m_ctl.SpeedSetting());
 

@@ -4,14 +4,13 @@
 #include <cmath>
 
 namespace {
-constexpr int kDepthTagBytes = 4;
 constexpr int kMaxPixels = 65500;
 }  // namespace
 
 bool CRecordLines::Layout(const CVorlFile& file, std::string& why) const {
   const int pixels = file.PixelsPerLine();
   if (pixels <= 0 || pixels > kMaxPixels || file.BytesPerPixel() != 3 ||
-      file.RecordSize() != kDepthTagBytes + pixels * 3) {
+      file.RecordSize() != kVorlDepthTagBytes + pixels * 3) {
     why = "the record file's pixel layout (" + std::to_string(pixels) + " pixels of " +
           std::to_string(file.BytesPerPixel()) + " bytes) cannot be shown";
     return false;
@@ -81,7 +80,7 @@ bool CRecordLines::ReadRecords(int first, int count, int every, std::uint32_t* r
       return false;
     }
     for (int i = 0; i < n; ++i) {
-      const std::uint8_t* src = m_buffer.data() + static_cast<std::size_t>(i) * recordSize + kDepthTagBytes;
+      const std::uint8_t* src = m_buffer.data() + static_cast<std::size_t>(i) * recordSize + kVorlDepthTagBytes;
       std::uint32_t* dst = rgb32 + static_cast<std::size_t>(done + i) * stride;
       const int r = m_file.RgbOrder() ? 0 : 2, b = 2 - r;
       for (int x = 0; x < pixels; ++x, src += 3)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "device/motion_commands.h"
 #include "platform/command_ids.h"
 #include "link_fixture.h"
 
@@ -229,9 +230,7 @@ TEST_F(HolderTest, UnitPulledMidTransferThenReplugged) {
     observer.armed = true;
     const int framesBefore = poster.Count(&viewWindow, ID_APM_UPD_CAPTURE);
     if (c.trigger(CSimTransfer{0, ESimOp::Out, 0, 16})) {
-      SMotionCommand stop;
-      stop.subCommand = SMotionCommand::kRunWinch;
-      stop.direction = SMotionCommand::kDirStop;
+      const SMotionCommand stop = motion_commands::StopWinch();
       EXPECT_FALSE(prm.SendMotionCommand(stop));
     }
     for (int i = 0; i < 12 && observer.armed; ++i) Tick();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device/byte_order.h"
+#include "device/motion_commands.h"
 #include "device/status_record.h"
 #include "link_fixture.h"
 
@@ -108,7 +109,7 @@ TEST_F(StatusReadTest, RunLayoutLeavesTheMiddleAsReceived) {
   EXPECT_EQ(byte_order::LoadBe16(record + 78), 400);
   ctx.link.runLayout = false;
   Tick(4);
-  EXPECT_EQ(status_record::Word(record, 78), 400);
+  EXPECT_EQ(status_record::Decode(record).circle.diameter, 400);
 }
 
 }  // namespace
@@ -117,10 +118,7 @@ namespace {
 
 TEST_F(StatusReadTest, DuringARunTheRingArrivesWithItsHeaderConverted) {
   ctx.link.statusReadingEnabled = true;
-  SMotionCommand lower;
-  lower.subCommand = SMotionCommand::kRunWinch;
-  lower.direction = SMotionCommand::kDirLower;
-  lower.speed = 550;
+  const SMotionCommand lower = motion_commands::RunWinch(SMotionCommand::kDirLower, 550);
   ASSERT_TRUE(prm.SendMotionCommand(lower));
   ctx.link.runLayout = true;
   SMsrCtlBlock block;

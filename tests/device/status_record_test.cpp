@@ -51,7 +51,7 @@ TEST(StatusRecord, LayoutAConvertsBytes48To89AndLayoutBLeavesThem) {
   const auto wire = WireRecord(0x1001, 1);
   auto a = wire;
   ConvertRecord(a.data(), false);
-  EXPECT_EQ(Word(a.data(), 68), 0x1234);
+  EXPECT_EQ(Decode(a.data()).circle.stamp, 0x1234);
   EXPECT_EQ(byte_order::LoadHost32(a.data() + 52), 0xA1B2C3D4u);
   EXPECT_EQ(a[64], wire[64]);  // signal bytes 64..67 are single bytes
 
@@ -234,6 +234,119 @@ TEST(StatusRecord, EveryFieldOfTheExtension) {
   EXPECT_EQ(static_cast<std::uint32_t>(h.lineTotal), 0xA6A7A8A9u);  // 32-bit at 6
   EXPECT_EQ(h.word10, 0xAAABACADu);    // 32-bit at 10
   EXPECT_EQ(h.marker, 0xAEAF);         // 16-bit at 14
+}
+
+// The conversion tables hold the same fields, in order, as the wire layout
+// above: the swapped words are derived from them, so a field missing, shifted
+// or of the wrong width here would be swapped wrongly.
+TEST(StatusRecord, FieldTablesMatchTheWireLayout) {
+  std::vector<FieldCase> fromTables;
+  for (const auto& f : kHeadFields) fromTables.push_back({f.offset, f.width, 0, false});
+  for (const auto& f : kLayoutAFields) fromTables.push_back({f.offset, f.width, 0, true});
+  for (const auto& f : kTailFields) fromTables.push_back({f.offset, f.width, 0, false});
+  ASSERT_EQ(fromTables.size(), std::size(kRecordFields));
+  for (std::size_t i = 0; i < fromTables.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "offset " << kRecordFields[i].offset);
+    EXPECT_EQ(fromTables[i].offset, kRecordFields[i].offset);
+    EXPECT_EQ(fromTables[i].width, kRecordFields[i].width);
+    EXPECT_EQ(fromTables[i].layoutAOnly, kRecordFields[i].layoutAOnly);
+  }
+  const std::size_t extOffsets[] = {0, 2, 4, 6, 10, 14}, extWidths[] = {2, 2, 2, 4, 4, 2};
+  ASSERT_EQ(kExtensionFields.size(), std::size(extOffsets));
+  for (std::size_t i = 0; i < kExtensionFields.size(); ++i) {
+    EXPECT_EQ(kExtensionFields[i].offset, extOffsets[i]);
+    EXPECT_EQ(kExtensionFields[i].width, extWidths[i]);
+  }
+}
+
+// A record as a unit sends it, big-endian, decoded into its named fields.
+TEST(StatusRecord, DecodesAKnownRecordIntoNamedFields) {
+  std::array<std::uint8_t, kRecordSize> r{};
+  byte_order::StoreBe16(&r[0], 0x1002);
+  byte_order::StoreBe16(&r[2], 0xC33C);
+  byte_order::StoreBe16(&r[4], 0x0BAD);
+  byte_order::StoreBe32(&r[6], static_cast<std::uint32_t>(-2500000));  // depth -2.5 m
+  byte_order::StoreBe32(&r[10], static_cast<std::uint32_t>(-4000));    // raising 4 mm/s
+  byte_order::StoreBe16(&r[22], 0xA100 | (1u << 10));                  // raising, bit 8, ground bits
+  r[26] = 0x9C;                                                         // running, raising, bits 2-4
+  byte_order::StoreBe16(&r[28], 550);                                   // drive word
+  byte_order::StoreBe16(&r[42], static_cast<std::uint16_t>(-550));     // motor speed
+  byte_order::StoreBe16(&r[46], 0x0020);                                // winch alarm
+  // Layout A: the unit's depth block, signal record, sample circle.
+  byte_order::StoreBe16(&r[48], 7);
+  byte_order::StoreBe16(&r[50], 3);
+  byte_order::StoreBe32(&r[52], 1234000);
+  byte_order::StoreBe16(&r[56], 249);
+  byte_order::StoreBe16(&r[58], 1);
+  byte_order::StoreBe16(&r[60], 0);
+  byte_order::StoreBe16(&r[62], 0x0A0B);
+  r[64] = 1, r[65] = 2, r[66] = 3, r[67] = 200;
+  const std::uint16_t circle[6] = {9, 0x5555, 1, 350, 230, 380};
+  for (int i = 0; i < 6; ++i) byte_order::StoreBe16(&r[68 + 2 * i], circle[i]);
+  byte_order::StoreBe16(&r[90], 0xA55A);
+
+  ConvertRecord(r.data(), false);
+  ASSERT_TRUE(IsValid(r.data()));
+  const SStatus s = Decode(r.data());
+  EXPECT_EQ(s.type, 0x1002);
+  EXPECT_EQ(s.heartbeat, 0x0BAD);
+  EXPECT_EQ(s.depth, -2500000);
+  EXPECT_EQ(s.speed, -4000);
+  EXPECT_EQ(s.MotionState(), 1);
+  EXPECT_EQ(s.wch, 0x9C);
+  EXPECT_TRUE(s.Running());
+  EXPECT_FALSE(s.Lowering());
+  EXPECT_EQ(s.drive, 550);
+  EXPECT_EQ(s.motorRpm, -550);
+  EXPECT_TRUE(s.WinchMoving());
+  EXPECT_EQ(s.winchAlarm, 0x0020);
+  EXPECT_EQ(s.encoder.word0, 7);
+  EXPECT_EQ(s.encoder.flags, 3);
+  EXPECT_EQ(s.encoder.depth, 1234000);
+  EXPECT_EQ(s.EncoderPrecision(), 249);
+  EXPECT_EQ(s.encoder.word10, 1);
+  EXPECT_EQ(s.signal.stamp, 0x0A0B);
+  EXPECT_EQ(s.signal.bytes[3], 200);
+  EXPECT_EQ(s.circle.stamp, 9);
+  EXPECT_EQ(s.circle.reserved, 0x5555);
+  EXPECT_EQ(s.circle.centreX, 350);
+  EXPECT_EQ(s.circle.centreY, 230);
+  EXPECT_EQ(s.circle.diameter, 380);
+}
+
+TEST(StatusRecord, WinchMovingAndMotionState) {
+  struct Case {
+    const char* name;
+    std::uint16_t drive;
+    std::int16_t rpm;
+    std::uint16_t sys;
+    bool moving;
+    std::uint8_t motion;
+  };
+  const Case cases[] = {
+      {"standing", 0, 0, 0x0100, false, 0},
+      {"driven, motor not yet turning", 300, 0, 0x0800, true, 2},
+      {"coasting after the drive word went 0", 0, 12, 0x0400, true, 1},
+      {"motor turning backwards", 0, -80, 0x0C00, true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SStatus s;
+    s.drive = c.drive;
+    s.motorRpm = c.rpm;
+    s.sys = c.sys;
+    EXPECT_EQ(s.WinchMoving(), c.moving);
+    EXPECT_EQ(s.MotionState(), c.motion);
+  }
+}
+
+// The line's depth in a ring slot stays big-endian as received.
+TEST(StatusRecord, SlotDepthReadsTheBigEndianLineDepth) {
+  std::array<std::uint8_t, kSlotSize> slot{};
+  for (const std::int32_t depth : {0, 250, -1, 2'000'000'000, -123456}) {
+    byte_order::StoreBe32(&slot[6], static_cast<std::uint32_t>(depth));
+    EXPECT_EQ(SlotDepth(slot.data()), depth);
+  }
 }
 
 }  // namespace

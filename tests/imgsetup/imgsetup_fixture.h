@@ -22,21 +22,13 @@ class ImgSetupMixin : public Base {
   void ViewUpdate() {
     Tick(3);
     if (!ctx.link.HasValidRecord()) return;
-    const std::uint8_t* record = ctx.link.StatusBuffer();
-    using status_record::Word;
-    if (Word(record, 68) != prm.sampleCircle.stamp) {
-      SmplCirParam circle;
-      circle.stamp = Word(record, 68);
-      circle.flag = Word(record, 72);
-      circle.centreX = Word(record, 74);
-      circle.centreY = Word(record, 76);
-      circle.diameter = Word(record, 78);
+    const status_record::SStatus status = status_record::Decode(ctx.link.StatusBuffer());
+    if (status.circle.stamp != prm.sampleCircle.stamp) {
+      SmplCirParam circle = status.circle;
+      circle.reserved = 0;
       if (SmplCirParamIsValid(circle)) prm.sampleCircle = circle;
     }
-    if (Word(record, 62) != prm.signal.stamp) {
-      prm.signal.stamp = Word(record, 62);
-      std::memcpy(prm.signal.bytes, record + 64, sizeof prm.signal.bytes);
-    }
+    if (status.signal.stamp != prm.signal.stamp) prm.signal = status.signal;
   }
   // Puts a circle into the unit and lets the view take it over.
   void UnitCircle(int x, int y, int diameter) {

@@ -109,6 +109,28 @@ TEST_F(ViewCycle, SignalRecordFollowsItsStamp) {
   EXPECT_EQ(std::memcmp(frame->ParameterUnit().signal.bytes, bytes, 4), 0);
 }
 
+// The copy the motor test opens from when the record is invalid: the typed
+// fields of the last record the view took, cleared when the unit is gone.
+TEST_F(ViewCycle, StatusCopyHoldsTheLastRecordsFieldsUntilTheUnitIsGone) {
+  ASSERT_TRUE(StartInitialised());
+  PutWord(28, 640);   // drive word, the motor speed setting
+  Record()[26] = 0xC0;  // running, lowering
+  PutWord(42, static_cast<std::uint16_t>(-640));
+  PutWord(46, 0x0020);  // winch alarm
+  Update();
+  const status_record::SStatus& copy = view->StatusCopy();
+  EXPECT_EQ(copy.drive, 640);
+  EXPECT_TRUE(copy.Running());
+  EXPECT_TRUE(copy.Lowering());
+  EXPECT_EQ(copy.motorRpm, -640);
+  EXPECT_EQ(copy.winchAlarm, 0x0020);
+  EXPECT_EQ(view->CopyWinchByte(), 0xC0);
+  view->OnUnitGone();
+  EXPECT_EQ(view->StatusCopy().drive, 0);
+  EXPECT_FALSE(view->StatusCopy().Running());
+  EXPECT_EQ(view->StatusCopy().motorRpm, 0);
+}
+
 TEST_F(ViewCycle, NoTakeoverDuringARun) {
   ASSERT_TRUE(StartInitialised());
   run->running = true;
@@ -140,7 +162,7 @@ TEST_F(ViewCycle, ARegisteredDialogGetsTheStatusAfterEveryValidUpdate) {
   EXPECT_EQ(receiver.count, seen);
   // An invalid record: no forwarding.
   view->SetStatusReceiver(&receiver);
-  PutWord(status_record::kOffEndMarker, 0);
+  PutWord(status_record::Field::kEndMarker.offset, 0);
   Update();
   EXPECT_EQ(receiver.count, seen);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "device/byte_order.h"
 #include "device/status_record.h"
 
 namespace {
@@ -90,24 +91,29 @@ TEST(EncCalibration, ReadoutTexts) {
 }
 
 TEST(EncCalibration, StateFromStatusRecordKeepsTheCounter) {
+  // As the unit sends it, big-endian, then converted and decoded as the dialog reads it.
   std::uint8_t record[status_record::kRecordSize] = {};
   const std::int32_t depth = -123456, speed = 2640;
   const std::uint16_t sys = 0x0100 | (2u << 10);
   const std::int16_t rpm = -220;
-  std::memcpy(record + 6, &depth, 4);
-  std::memcpy(record + 10, &speed, 4);
-  std::memcpy(record + 22, &sys, 2);
+  byte_order::StoreBe32(record + 6, static_cast<std::uint32_t>(depth));
+  byte_order::StoreBe32(record + 10, static_cast<std::uint32_t>(speed));
+  byte_order::StoreBe16(record + 22, sys);
   record[26] = 0xC0;
-  std::memcpy(record + 42, &rpm, 2);
+  byte_order::StoreBe16(record + 42, static_cast<std::uint16_t>(rpm));
+  byte_order::StoreBe16(record + 56, 251);  // the unit's encoder precision, layout A
+  status_record::ConvertRecord(record, false);
+  const status_record::SStatus status = status_record::Decode(record);
   SEncoderState previous;
   previous.counter = 77;
-  const SEncoderState s = StateFromStatus(record, previous);
+  const SEncoderState s = StateFromStatus(status, previous);
   EXPECT_EQ(s.depth, depth);
   EXPECT_EQ(s.speed, speed);
   EXPECT_EQ(s.winchStatus, 0xC0);
   EXPECT_EQ(s.motionState, 2);
   EXPECT_EQ(s.motorRpm, rpm);
   EXPECT_EQ(s.counter, 77u);
+  EXPECT_EQ(status.EncoderPrecision(), 251);
 }
 
 }  // namespace

@@ -35,9 +35,7 @@ class EncSetupCtlTest : public ServiceFixture {
     unit.Faults().refuseAckRequest = code;
     unit.Faults().refuseAck.Always();
   }
-  std::uint16_t StatusWord(std::size_t offset) const {
-    return status_record::Word(ctx.link.StatusBuffer(), offset);
-  }
+  status_record::SStatus Status() const { return status_record::Decode(ctx.link.StatusBuffer()); }
 
   CEncSetupCtl ctl{prm, ctx.link};
 };
@@ -77,7 +75,7 @@ TEST_F(EncSetupCtlTest, FullCalibrationMeasuresComputesStoresAndReadsBack) {
   EXPECT_EQ(ctl.Apply(travelledMm), EMessage::None);
   ASSERT_EQ(ctl.NewPrecisionUm(), 249);
 
-  const std::uint16_t stampBefore = StatusWord(48);
+  const std::uint16_t stampBefore = Status().encoder.word0;
   unit.ClearHistory();
   EXPECT_EQ(ctl.Store(0.249), EMessage::None);
   const auto stored = Received(0x86);
@@ -92,8 +90,8 @@ TEST_F(EncSetupCtlTest, FullCalibrationMeasuresComputesStoresAndReadsBack) {
   EXPECT_EQ(ctl.Readouts().precision, "0.249");
   EXPECT_EQ(unit.EncoderStepUm(), 249);
   // The unit announces the new step to the view: status word 56 with a new stamp at 48.
-  EXPECT_EQ(StatusWord(56), 249);
-  EXPECT_NE(StatusWord(48), stampBefore);
+  EXPECT_EQ(Status().EncoderPrecision(), 249);
+  EXPECT_NE(Status().encoder.word0, stampBefore);
 }
 
 TEST_F(EncSetupCtlTest, UncheckedNominalUsesTheUnitsPrecisionForRunAndComputation) {
@@ -354,11 +352,13 @@ TEST_F(EncSetupCtlTest, OpeningWithoutTheUnitLeavesEverythingEmptyAndCloses) {
 
 TEST_F(EncSetupCtlTest, WithoutCalibrationTheStatusRecordKeepsTheStateFresh) {
   // The winch already moves when the dialog opens, and the precision read fails.
+  // The unit's precision is not the nominal one, so the status record's word shows.
+  ASSERT_TRUE(prm.StoreEncoderPrecision(SEncoderPrecision{1, 262}));
   DriveWinch(SMotionCommand::kDirLower, 550);
   RefuseAck(0x36);
   ctl.Open();
   ASSERT_FALSE(ctl.CalibrationAvailable());
-  EXPECT_EQ(ctl.Readouts().precision, "0.250");  // status word 56
+  EXPECT_EQ(ctl.Readouts().precision, "0.262");  // the status record's encoder block
   EXPECT_EQ(ctl.Readouts().motor, "550 rpm");
   EXPECT_EQ(ctl.Readouts().counter, "");
   EXPECT_EQ(ctl.State().motionState, 2);

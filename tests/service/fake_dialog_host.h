@@ -48,7 +48,7 @@ class CFakeDialogHost final : public IViewDialogHost {
   bool RunBusy() const override { return runBusy; }
   bool RecordFileOpen() const override { return recordFileOpen; }
   bool UnitInitialised() const override { return unitInitialised; }
-  const std::uint8_t* StatusCopy() const override { return statusCopy; }
+  const status_record::SStatus& StatusCopy() const override { return statusCopy; }
   const SServiceLink* ServiceLink() const override { return link ? &*link : nullptr; }
   void ShowMessage(QWidget*, const QString& text) override { messages.push_back(text.toStdString()); }
   QWidget* HostWidget() override { return &view; }
@@ -68,6 +68,6 @@ class CFakeDialogHost final : public IViewDialogHost {
   bool runBusy = false;
   bool recordFileOpen = false;
   bool unitInitialised = true;
-  std::uint8_t statusCopy[kStatusCopyBytes] = {};
+  status_record::SStatus statusCopy;
   CPostRecordingWidget view;
 };

@@ -12,7 +12,7 @@ class MotorTestCtlTest : public ServiceFixture {
  protected:
   void SetUp() override {
     ServiceFixture::SetUp();
-    ctl.Open(nullptr);
+    ctl.Open(status_record::SStatus{});
   }
   // Sub-commands and speeds of the motion commands received since the last clear.
   std::vector<std::pair<int, int>> Motion() const {
@@ -152,14 +152,12 @@ TEST_F(MotorTestCtlTest, OpensFromTheViewsCopyWhenTheRecordIsInvalid) {
   unit.Faults().corruptStatus.Always();
   Tick(8);
   ASSERT_FALSE(ctx.link.HasValidRecord());
-  CMotorTestCtl::SCopy copy{};
-  copy[26 - 24] = 0xC0;  // lowering, running
-  copy[28 - 24] = 0x2C;  // setting 300 (host order)
-  copy[29 - 24] = 0x01;
-  copy[42 - 24] = 0x2C;
-  copy[43 - 24] = 0x01;
+  status_record::SStatus copy;
+  copy.wch = 0xC0;  // lowering, running
+  copy.drive = 300;  // the speed setting
+  copy.motorRpm = 300;
   CMotorTestCtl other(prm, ctx.link);
-  other.Open(copy.data());
+  other.Open(copy);
   EXPECT_EQ(other.DirectionText(), "降下");
   EXPECT_EQ(other.DriveText(), "作動");
   EXPECT_EQ(other.MotorText(), "300 rpm");

@@ -99,10 +99,8 @@ TEST_F(MotorTestDlgTest, OpensFromTheViewsCopyWhenTheRecordIsInvalid) {
   unit.Faults().corruptStatus.Always();
   Tick(8);
   ASSERT_FALSE(ctx.link.HasValidRecord());
-  const int at = CMotorTestCtl::kFirstByte - IViewDialogHost::kStatusCopyFirst;
-  host.statusCopy[at + 2] = 0x80;      // wch: running, raising
-  host.statusCopy[at + 4] = 0xF4;      // setting 500 (host order)
-  host.statusCopy[at + 5] = 0x01;
+  host.statusCopy.wch = 0x80;     // running, raising
+  host.statusCopy.drive = 500;    // the speed setting
   CMotorTestDlg dialog(Link(), host, nullptr);
   EXPECT_EQ(Text(dialog, D::kDriveState), "作動");
   EXPECT_EQ(Text(dialog, D::kDirection), "引上");

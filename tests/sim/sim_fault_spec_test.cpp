@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/power_status.h"
+#include "device/byte_order.h"
 #include "sim/sim_fault_schedule.h"
 #include "sim/sim_fault_spec.h"
 #include "sim/sim_fault_switch.h"
@@ -146,7 +147,7 @@ class SimFaultSchedule : public ::testing::Test {
   }
   bool Acked(std::uint8_t code) {
     std::uint8_t ack[2] = {0xEE, 0xEE};
-    return port.VendorRequest(code, ack) && simwire::Get16(ack) == 0;
+    return port.VendorRequest(code, ack) && byte_order::LoadBe16(ack) == 0;
   }
 };
 
@@ -186,7 +187,7 @@ TEST_F(SimFaultSchedule, AWindowedFaultActsOnlyInsideItsWindow) {
   ASSERT_TRUE(port.Open(0));
   auto stopAnswered = [&] {
     std::uint8_t ack[2];
-    return port.VendorRequest(0x89, ack) && simwire::Get16(ack) == 0;
+    return port.VendorRequest(0x89, ack) && byte_order::LoadBe16(ack) == 0;
   };
   clock.Advance(29999);
   schedule.Poll(faults);
@@ -253,20 +254,20 @@ TEST_F(SimFaultSchedule, ScheduledFaultsShowOnTheWire) {
   CSimFaultSchedule schedule = Schedule("frozen-heartbeat@1s,corrupt-status@2s+100ms");
   clock.Advance(999);
   schedule.Poll(faults);
-  const std::uint16_t beat0 = simwire::Get16(&SimStatus(unit)[4]);
-  EXPECT_NE(simwire::Get16(&SimStatus(unit)[4]), beat0);
+  const std::uint16_t beat0 = byte_order::LoadBe16(&SimStatus(unit)[4]);
+  EXPECT_NE(byte_order::LoadBe16(&SimStatus(unit)[4]), beat0);
   clock.Advance(1);
   schedule.Poll(faults);
-  const std::uint16_t beat1 = simwire::Get16(&SimStatus(unit)[4]);
-  EXPECT_EQ(simwire::Get16(&SimStatus(unit)[4]), beat1);
-  EXPECT_EQ(simwire::Get16(&SimStatus(unit)[90]), 0xA55A);
+  const std::uint16_t beat1 = byte_order::LoadBe16(&SimStatus(unit)[4]);
+  EXPECT_EQ(byte_order::LoadBe16(&SimStatus(unit)[4]), beat1);
+  EXPECT_EQ(byte_order::LoadBe16(&SimStatus(unit)[90]), 0xA55A);
   clock.Advance(1000);
   schedule.Poll(faults);
-  EXPECT_EQ(simwire::Get16(&SimStatus(unit)[90]), 0xA55B);
-  EXPECT_EQ(simwire::Get16(&SimStatus(unit)[90]), 0xA55B);
+  EXPECT_EQ(byte_order::LoadBe16(&SimStatus(unit)[90]), 0xA55B);
+  EXPECT_EQ(byte_order::LoadBe16(&SimStatus(unit)[90]), 0xA55B);
   clock.Advance(100);
   schedule.Poll(faults);
-  EXPECT_EQ(simwire::Get16(&SimStatus(unit)[90]), 0xA55A);
+  EXPECT_EQ(byte_order::LoadBe16(&SimStatus(unit)[90]), 0xA55A);
 }
 
 TEST_F(SimFaultSchedule, ASecondValueOfTheSameFaultReplacesTheFirst) {

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "sim/sim_unit.h"
-#include "sim/sim_wire.h"
+#include "device/byte_order.h"
 
 struct SimReply {
   bool ok = false;          // every transfer succeeded
   std::uint16_t ack = 0xFFFF;
   std::vector<std::uint8_t> reply;
-  std::uint16_t Word() const { return reply.size() >= 2 ? simwire::Get16(reply.data()) : 0xFFFF; }
+  std::uint16_t Word() const { return reply.size() >= 2 ? byte_order::LoadBe16(reply.data()) : 0xFFFF; }
 };
 
 inline SimReply SimCommand(CSimUnit& unit, std::uint8_t code, const std::vector<std::uint8_t>& block,
@@ -20,7 +20,7 @@ inline SimReply SimCommand(CSimUnit& unit, std::uint8_t code, const std::vector<
   SimReply r;
   std::uint8_t ack[2] = {0xEE, 0xEE};
   if (!unit.Control(code, ack)) return r;
-  r.ack = simwire::Get16(ack);
+  r.ack = byte_order::LoadBe16(ack);
   if (r.ack != 0) return r;
   if (!block.empty() && !unit.BulkOut(0x01, block.data(), block.size())) return r;
   if (replyLength > 0) {
@@ -39,9 +39,9 @@ inline std::vector<std::uint8_t> MotionBlock(std::uint8_t sub, std::uint16_t spe
   std::vector<std::uint8_t> b(16, 0);
   b[2] = sub == 5 ? 1 : 0;
   b[3] = sub;
-  simwire::Put16(&b[4], speed);
+  byte_order::StoreBe16(&b[4], speed);
   b[11] = runDirection;
-  simwire::Put32(&b[12], static_cast<std::uint32_t>(distance));
+  byte_order::StoreBe32(&b[12], static_cast<std::uint32_t>(distance));
   return b;
 }
 
@@ -52,7 +52,7 @@ inline std::uint16_t SimMotion(CSimUnit& unit, const std::vector<std::uint8_t>& 
 // Reads the status record (and extension and ring during a measurement).
 inline std::vector<std::uint8_t> SimStatus(CSimUnit& unit) {
   std::uint8_t ack[2];
-  if (!unit.Control(0x1A, ack) || simwire::Get16(ack) != 0) return {};
+  if (!unit.Control(0x1A, ack) || byte_order::LoadBe16(ack) != 0) return {};
   std::vector<std::uint8_t> buffer(65536);
   std::size_t got = 0;
   if (!unit.BulkIn(0x86, buffer.data(), buffer.size(), got)) return {};
@@ -64,11 +64,11 @@ inline std::vector<std::uint8_t> SimStatus(CSimUnit& unit) {
 inline bool SimCapturePiece(CSimUnit& unit, std::uint32_t offset, std::uint32_t length,
                             std::uint8_t position, std::uint8_t* dst) {
   std::uint8_t ack[2];
-  if (!unit.Control(0x1B, ack) || simwire::Get16(ack) != 0) return false;
+  if (!unit.Control(0x1B, ack) || byte_order::LoadBe16(ack) != 0) return false;
   std::uint8_t request[12] = {};
-  simwire::Put32(request, offset);
-  simwire::Put32(request + 4, length);
-  simwire::Put16(request + 8, length < 512 ? 1 : length / 512);
+  byte_order::StoreBe32(request, offset);
+  byte_order::StoreBe32(request + 4, length);
+  byte_order::StoreBe16(request + 8, length < 512 ? 1 : length / 512);
   request[11] = position;
   if (!unit.BulkOut(0x01, request, 12)) return false;
   std::size_t got = 0;

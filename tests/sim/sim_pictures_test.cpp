@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "sim_host.h"
+#include "device/byte_order.h"
 
-using simwire::Get16;
-using simwire::Get32;
+using byte_order::LoadBe16;
+using byte_order::LoadBe32;
+using byte_order::StoreBe16;
+using byte_order::StoreBe32;
+
 
 namespace {
 
@@ -145,7 +149,7 @@ TEST_F(SimCapture, LivePiecesAssembleTheFrameOfTheFirstPiece) {
 
   std::uint8_t info[4];
   ASSERT_TRUE(SimCapturePiece(unit, CSimUnit::kFrameInfoOffset, 4, 0, info));
-  EXPECT_EQ(Get32(info), 1u);
+  EXPECT_EQ(LoadBe32(info), 1u);
 }
 
 TEST_F(SimCapture, RunPiecesOfAnySizeAndUnalignedReads) {
@@ -162,7 +166,7 @@ TEST_F(SimCapture, NotReadyAndBadRequests) {
   unit.Faults().captureNotReady.Next(1);
   std::uint8_t ack[2];
   ASSERT_TRUE(unit.Control(0x1B, ack));
-  EXPECT_EQ(Get16(ack), 1);
+  EXPECT_EQ(LoadBe16(ack), 1);
   std::vector<std::uint8_t> piece(276480);
   ASSERT_TRUE(SimCapturePiece(unit, 2880, 276480, 2, piece.data()));
 
@@ -181,14 +185,14 @@ class SimLineRing : public ::testing::Test {
   void SetUp() override {
     unit.Winch().SetRampRpmPerMs(0.0);
     std::vector<std::uint8_t> params(10, 0);
-    simwire::Put16(&params[2], 0x0010);
-    simwire::Put16(&params[8], 250);
+    StoreBe16(&params[2], 0x0010);
+    StoreBe16(&params[8], 250);
     ASSERT_EQ(SimCommand(unit, 0x82, params, 2).Word(), 0);
   }
   void Measure(bool on) {
     std::vector<std::uint8_t> control(14, 0);
-    simwire::Put32(&control[6], 66);
-    simwire::Put16(&control[10], on ? 1 : 0);
+    StoreBe32(&control[6], 66);
+    StoreBe16(&control[10], on ? 1 : 0);
     ASSERT_EQ(SimCommand(unit, 0x88, control, 2).Word(), 0);
   }
   CFakeClock clock{0};
@@ -202,19 +206,19 @@ TEST_F(SimLineRing, RingDuringAMeasurementHoldsTheLinesOfEachDepthStep) {
   clock.Advance(1000);
   std::vector<std::uint8_t> s = SimStatus(unit);
   ASSERT_EQ(s.size(), CSimUnit::kRunStatusSize);
-  EXPECT_EQ(Get16(&s[0]), 0x1002);
-  EXPECT_EQ(Get16(&s[90]), 0xA55A);
+  EXPECT_EQ(LoadBe16(&s[0]), 0x1002);
+  EXPECT_EQ(LoadBe16(&s[90]), 0xA55A);
   const std::uint8_t* e = &s[92];
-  EXPECT_EQ(Get16(e + 2), 30);
-  EXPECT_EQ(Get16(e + 14), 0x3CC3);
-  const std::uint32_t total = Get32(e + 6);
+  EXPECT_EQ(LoadBe16(e + 2), 30);
+  EXPECT_EQ(LoadBe16(e + 14), 0x3CC3);
+  const std::uint32_t total = LoadBe32(e + 6);
   EXPECT_EQ(total, 20u);
-  EXPECT_EQ(Get16(e + 4), total % 30);
+  EXPECT_EQ(LoadBe16(e + 4), total % 30);
   // Each line's depth is one step further, and its pixels are the ring at that depth.
   std::vector<std::uint8_t> expected(CSimCamera::kLineSamples * 3);
   for (std::uint32_t i = 0; i < total; ++i) {
     const std::uint8_t* slot = &s[108 + i * 2170];
-    const auto depth = static_cast<std::int32_t>(Get32(slot + 6));
+    const auto depth = static_cast<std::int32_t>(LoadBe32(slot + 6));
     EXPECT_EQ(depth, static_cast<std::int32_t>((i + 1) * 250)) << i;
     unit.Camera().RenderLine(CSimCamera::WallRowAt(depth), expected.data());
     EXPECT_EQ(std::memcmp(slot + 10, expected.data(), expected.size()), 0) << i;
@@ -223,11 +227,11 @@ TEST_F(SimLineRing, RingDuringAMeasurementHoldsTheLinesOfEachDepthStep) {
   // After more than 30 lines the ring wraps: the newest sits before the next index.
   clock.Advance(2000);
   s = SimStatus(unit);
-  const std::uint32_t total2 = Get32(&s[92 + 6]);
+  const std::uint32_t total2 = LoadBe32(&s[92 + 6]);
   EXPECT_EQ(total2, 61u);
-  const std::uint16_t next = Get16(&s[92 + 4]);
+  const std::uint16_t next = LoadBe16(&s[92 + 4]);
   const std::uint8_t* newest = &s[108 + ((next + 29) % 30) * 2170];
-  EXPECT_EQ(static_cast<std::int32_t>(Get32(newest + 6)), unit.DepthUm());
+  EXPECT_EQ(static_cast<std::int32_t>(LoadBe32(newest + 6)), unit.DepthUm());
 
   Measure(false);
   EXPECT_EQ(SimStatus(unit).size(), 92u);
@@ -236,24 +240,24 @@ TEST_F(SimLineRing, RingDuringAMeasurementHoldsTheLinesOfEachDepthStep) {
 TEST_F(SimLineRing, LayoutBDuringAMeasurementAndARestoredLayoutAAfter) {
   Measure(true);
   std::vector<std::uint8_t> s = SimStatus(unit);
-  EXPECT_EQ(Get16(&s[50]), 250);  // the run's line step, not the encoder block
-  EXPECT_NE(Get16(&s[74]), 360);
+  EXPECT_EQ(LoadBe16(&s[50]), 250);  // the run's line step, not the encoder block
+  EXPECT_NE(LoadBe16(&s[74]), 360);
   Measure(false);
   s = SimStatus(unit);
-  EXPECT_EQ(Get16(&s[74]), 360);
+  EXPECT_EQ(LoadBe16(&s[74]), 360);
 }
 
 TEST_F(SimLineRing, UpwardRunsProduceLinesToo) {
   std::vector<std::uint8_t> depth(14, 0);
   depth[3] = 1;
-  simwire::Put32(&depth[4], 10'000'000);
+  StoreBe32(&depth[4], 10'000'000);
   SimCommand(unit, 0x81, depth, 2);
   Measure(true);
   SimMotion(unit, MotionBlock(8, 170, 4));
   clock.Advance(1000);
   std::vector<std::uint8_t> s = SimStatus(unit);
-  ASSERT_EQ(Get32(&s[92 + 6]), 20u);
-  EXPECT_EQ(static_cast<std::int32_t>(Get32(&s[108 + 6])), 10'000'000 - 250);
+  ASSERT_EQ(LoadBe32(&s[92 + 6]), 20u);
+  EXPECT_EQ(static_cast<std::int32_t>(LoadBe32(&s[108 + 6])), 10'000'000 - 250);
 }
 
 TEST_F(SimLineRing, LinesFasterThanTheHostReads) {
@@ -261,14 +265,14 @@ TEST_F(SimLineRing, LinesFasterThanTheHostReads) {
   SimStatus(unit);
   unit.Faults().lineBurst = 45;
   std::vector<std::uint8_t> s = SimStatus(unit);
-  EXPECT_EQ(Get32(&s[92 + 6]), 45u);
-  EXPECT_EQ(Get16(&s[92 + 4]), 15);
+  EXPECT_EQ(LoadBe32(&s[92 + 6]), 45u);
+  EXPECT_EQ(LoadBe16(&s[92 + 4]), 15);
   EXPECT_EQ(unit.Faults().lineBurst, 0);
-  EXPECT_EQ(Get32(&SimStatus(unit)[92 + 6]), 45u);
+  EXPECT_EQ(LoadBe32(&SimStatus(unit)[92 + 6]), 45u);
 
   unit.Faults().lineFlood = 31;
-  EXPECT_EQ(Get32(&SimStatus(unit)[92 + 6]), 76u);
-  EXPECT_EQ(Get32(&SimStatus(unit)[92 + 6]), 107u);
+  EXPECT_EQ(LoadBe32(&SimStatus(unit)[92 + 6]), 76u);
+  EXPECT_EQ(LoadBe32(&SimStatus(unit)[92 + 6]), 107u);
 }
 
 }  // namespace

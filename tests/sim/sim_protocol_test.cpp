@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "sim_host.h"
+#include "device/byte_order.h"
 
-using simwire::Get16;
-using simwire::Get32;
+using byte_order::LoadBe16;
+using byte_order::LoadBe32;
+using byte_order::StoreBe16;
+using byte_order::StoreBe32;
+
 
 namespace {
 
@@ -20,7 +24,7 @@ TEST_F(SimProtocol, IdentityLinkCheckAndPrepare) {
   ASSERT_TRUE(id.ok);
   EXPECT_EQ(id.ack, 0);
   ASSERT_EQ(id.reply.size(), 6u);
-  EXPECT_EQ(Get16(&id.reply[2]), 0x0768);
+  EXPECT_EQ(LoadBe16(&id.reply[2]), 0x0768);
 
   SimReply link = SimCommand(unit, 0x12, {}, 2);
   ASSERT_TRUE(link.ok);
@@ -32,7 +36,7 @@ TEST_F(SimProtocol, IdentityLinkCheckAndPrepare) {
   EXPECT_TRUE(unit.Prepared());
 
   unit.Faults().wrongModel = true;
-  EXPECT_EQ(Get16(&SimCommand(unit, 0x10, {}, 6).reply[2]), 0x0767);
+  EXPECT_EQ(LoadBe16(&SimCommand(unit, 0x10, {}, 6).reply[2]), 0x0767);
 }
 
 TEST_F(SimProtocol, EveryDataCommandIsAcceptedWithItsBlockLength) {
@@ -85,37 +89,37 @@ TEST_F(SimProtocol, HostMistakesAreNoticedNotObeyed) {
 TEST_F(SimProtocol, StatusRecordLayoutA) {
   std::vector<std::uint8_t> s = SimStatus(unit);
   ASSERT_EQ(s.size(), 92u);
-  EXPECT_EQ(Get16(&s[0]), 0x1001);
-  EXPECT_EQ(Get16(&s[2]), 0xC33C);
-  EXPECT_NE(Get16(&s[4]), 0);
-  EXPECT_EQ(Get16(&s[90]), 0xA55A);
-  EXPECT_EQ(Get16(&s[22]) & 0x0100, 0x0100);  // ground unit link up
+  EXPECT_EQ(LoadBe16(&s[0]), 0x1001);
+  EXPECT_EQ(LoadBe16(&s[2]), 0xC33C);
+  EXPECT_NE(LoadBe16(&s[4]), 0);
+  EXPECT_EQ(LoadBe16(&s[90]), 0xA55A);
+  EXPECT_EQ(LoadBe16(&s[22]) & 0x0100, 0x0100);  // ground unit link up
   EXPECT_EQ(s[26], 0);                         // motor off, raising selected
-  EXPECT_EQ(Get16(&s[28]), 0);
+  EXPECT_EQ(LoadBe16(&s[28]), 0);
   // Encoder block, as the view takes it over: stamp, step 250, 1, 0.
-  EXPECT_NE(Get16(&s[48]), 0);
-  EXPECT_EQ(Get16(&s[56]), 250);
-  EXPECT_EQ(Get16(&s[58]), 1);
-  EXPECT_EQ(Get16(&s[60]), 0);
+  EXPECT_NE(LoadBe16(&s[48]), 0);
+  EXPECT_EQ(LoadBe16(&s[56]), 250);
+  EXPECT_EQ(LoadBe16(&s[58]), 1);
+  EXPECT_EQ(LoadBe16(&s[60]), 0);
   // Signal record and sample circle.
-  EXPECT_NE(Get16(&s[62]), 0);
+  EXPECT_NE(LoadBe16(&s[62]), 0);
   EXPECT_EQ(s[67], 128);
-  EXPECT_NE(Get16(&s[68]), 0);
-  EXPECT_EQ(Get16(&s[72]), 1);
-  EXPECT_EQ(Get16(&s[74]), 360);
-  EXPECT_EQ(Get16(&s[76]), 241);
-  EXPECT_EQ(Get16(&s[78]), 400);
+  EXPECT_NE(LoadBe16(&s[68]), 0);
+  EXPECT_EQ(LoadBe16(&s[72]), 1);
+  EXPECT_EQ(LoadBe16(&s[74]), 360);
+  EXPECT_EQ(LoadBe16(&s[76]), 241);
+  EXPECT_EQ(LoadBe16(&s[78]), 400);
 
   // Depth set through 0x81 appears big-endian at 6 and in the encoder block at 52.
   std::vector<std::uint8_t> depth(14, 0);
   depth[3] = 1;
-  simwire::Put32(&depth[4], static_cast<std::uint32_t>(-1234567));
+  StoreBe32(&depth[4], static_cast<std::uint32_t>(-1234567));
   ASSERT_EQ(SimCommand(unit, 0x81, depth, 2).Word(), 0);
   s = SimStatus(unit);
-  EXPECT_EQ(static_cast<std::int32_t>(Get32(&s[6])), -1234567);
-  EXPECT_EQ(static_cast<std::int32_t>(Get32(&s[52])), -1234567);
+  EXPECT_EQ(static_cast<std::int32_t>(LoadBe32(&s[6])), -1234567);
+  EXPECT_EQ(static_cast<std::int32_t>(LoadBe32(&s[52])), -1234567);
   // Without the flag the depth stays.
-  simwire::Put32(&depth[4], 0);
+  StoreBe32(&depth[4], 0);
   depth[3] = 0;
   ASSERT_EQ(SimCommand(unit, 0x81, depth, 2).Word(), 0);
   EXPECT_EQ(unit.DepthUm(), -1234567);
@@ -123,28 +127,28 @@ TEST_F(SimProtocol, StatusRecordLayoutA) {
 
 TEST_F(SimProtocol, SampleCircleAndSignalRecordsComeBackInTheStatusUnderNewStamps) {
   const std::vector<std::uint8_t> before = SimStatus(unit);
-  const std::uint16_t circleStamp = Get16(&before[68]);
-  const std::uint16_t signalStamp = Get16(&before[62]);
+  const std::uint16_t circleStamp = LoadBe16(&before[68]);
+  const std::uint16_t signalStamp = LoadBe16(&before[62]);
   std::vector<std::uint8_t> circle(12, 0);
   // The host sends the stamp it holds; the unit answers with its next one.
   const std::uint16_t words[6] = {circleStamp, 0, 1, 300, 200, 320};
-  for (int i = 0; i < 6; ++i) simwire::Put16(&circle[2 * i], words[i]);
+  for (int i = 0; i < 6; ++i) StoreBe16(&circle[2 * i], words[i]);
   ASSERT_EQ(SimCommand(unit, 0x83, circle, 2).Word(), 0);
   std::vector<std::uint8_t> signal = {static_cast<std::uint8_t>(signalStamp >> 8),
                                       static_cast<std::uint8_t>(signalStamp), 1, 3, 4, 200};
   ASSERT_EQ(SimCommand(unit, 0x85, signal, 2).Word(), 0);
   std::vector<std::uint8_t> s = SimStatus(unit);
-  EXPECT_EQ(Get16(&s[68]), circleStamp + 1);
-  for (int i = 1; i < 6; ++i) EXPECT_EQ(Get16(&s[68 + 2 * i]), words[i]) << i;
-  EXPECT_EQ(Get16(&s[62]), signalStamp + 1);
+  EXPECT_EQ(LoadBe16(&s[68]), circleStamp + 1);
+  for (int i = 1; i < 6; ++i) EXPECT_EQ(LoadBe16(&s[68 + 2 * i]), words[i]) << i;
+  EXPECT_EQ(LoadBe16(&s[62]), signalStamp + 1);
   EXPECT_EQ(std::vector<std::uint8_t>(s.begin() + 64, s.begin() + 68), std::vector<std::uint8_t>(signal.begin() + 2, signal.end()));
 
   // Sending the same again is still news: the stamp moves on.
   ASSERT_EQ(SimCommand(unit, 0x83, circle, 2).Word(), 0);
-  EXPECT_EQ(Get16(&SimStatus(unit)[68]), circleStamp + 2);
+  EXPECT_EQ(LoadBe16(&SimStatus(unit)[68]), circleStamp + 2);
 
   // The unit takes a circle the view could not show; the view's takeover refuses it, not the unit.
-  simwire::Put16(&circle[10], 600);
+  StoreBe16(&circle[10], 600);
   EXPECT_EQ(SimCommand(unit, 0x83, circle, 2).Word(), 0);
   EXPECT_EQ(unit.SampleCircle()[5], 600);
 }
@@ -154,24 +158,24 @@ TEST_F(SimProtocol, StampsWrapPastZero) {
   unit.SetSignalRecord({0xFF, 0xFF, 0, 2, 2, 128});
   std::vector<std::uint8_t> circle(12, 0);
   const std::uint16_t words[6] = {0xFFFF, 0, 1, 360, 241, 400};
-  for (int i = 0; i < 6; ++i) simwire::Put16(&circle[2 * i], words[i]);
+  for (int i = 0; i < 6; ++i) StoreBe16(&circle[2 * i], words[i]);
   ASSERT_EQ(SimCommand(unit, 0x83, circle, 2).Word(), 0);
   ASSERT_EQ(SimCommand(unit, 0x85, std::vector<std::uint8_t>{0xFF, 0xFF, 0, 2, 2, 128}, 2).Word(), 0);
   const std::vector<std::uint8_t> s = SimStatus(unit);
-  EXPECT_EQ(Get16(&s[68]), 1);
-  EXPECT_EQ(Get16(&s[62]), 1);
+  EXPECT_EQ(LoadBe16(&s[68]), 1);
+  EXPECT_EQ(LoadBe16(&s[62]), 1);
 }
 
 TEST_F(SimProtocol, HeartbeatChangesWithEveryStatusUnlessFrozen) {
-  const std::uint16_t h1 = Get16(&SimStatus(unit)[4]);
-  const std::uint16_t h2 = Get16(&SimStatus(unit)[4]);
+  const std::uint16_t h1 = LoadBe16(&SimStatus(unit)[4]);
+  const std::uint16_t h2 = LoadBe16(&SimStatus(unit)[4]);
   EXPECT_NE(h1, 0);
   EXPECT_NE(h1, h2);
   unit.Faults().frozenHeartbeat = true;
-  EXPECT_EQ(Get16(&SimStatus(unit)[4]), h2);
-  EXPECT_EQ(Get16(&SimStatus(unit)[4]), h2);
+  EXPECT_EQ(LoadBe16(&SimStatus(unit)[4]), h2);
+  EXPECT_EQ(LoadBe16(&SimStatus(unit)[4]), h2);
   unit.Faults().frozenHeartbeat = false;
-  EXPECT_NE(Get16(&SimStatus(unit)[4]), h2);
+  EXPECT_NE(LoadBe16(&SimStatus(unit)[4]), h2);
 }
 
 TEST_F(SimProtocol, AlarmBitsJoinTheUnitsOwn) {
@@ -180,15 +184,15 @@ TEST_F(SimProtocol, AlarmBitsJoinTheUnitsOwn) {
   unit.Faults().winchAlarm = 3;
   SimMotion(unit, MotionBlock(8, 550, 3));
   std::vector<std::uint8_t> s = SimStatus(unit);
-  EXPECT_EQ(Get16(&s[22]) & 0xE100, 0xE100);
+  EXPECT_EQ(LoadBe16(&s[22]) & 0xE100, 0xE100);
   EXPECT_EQ(s[26], 0xC0 | 0x1C);
-  EXPECT_EQ(Get16(&s[46]), 3);
+  EXPECT_EQ(LoadBe16(&s[46]), 3);
 }
 
 TEST_F(SimProtocol, CorruptStatusBreaksTheEndMarkerForTheCountedReads) {
   unit.Faults().corruptStatus.Next(1);
-  EXPECT_NE(Get16(&SimStatus(unit)[90]), 0xA55A);
-  EXPECT_EQ(Get16(&SimStatus(unit)[90]), 0xA55A);
+  EXPECT_NE(LoadBe16(&SimStatus(unit)[90]), 0xA55A);
+  EXPECT_EQ(LoadBe16(&SimStatus(unit)[90]), 0xA55A);
 }
 
 TEST_F(SimProtocol, RefusedAcknowledgeForOneCodeAndCountedTimes) {
@@ -203,7 +207,7 @@ TEST_F(SimProtocol, RefusedAcknowledgeForOneCodeAndCountedTimes) {
   unit.Faults().refuseAck.Next(1);
   std::uint8_t ack[2];
   ASSERT_TRUE(unit.Control(0x37, ack));
-  EXPECT_EQ(Get16(ack), 1);
+  EXPECT_EQ(LoadBe16(ack), 1);
   std::uint8_t reply[18];
   std::size_t got = 0;
   EXPECT_FALSE(unit.BulkIn(0x81, reply, 18, got));

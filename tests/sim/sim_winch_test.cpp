@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "sim_host.h"
+#include "device/byte_order.h"
 
-using simwire::Get16;
-using simwire::Get32;
+using byte_order::LoadBe16;
+using byte_order::LoadBe32;
+using byte_order::StoreBe16;
+using byte_order::StoreBe32;
+
 
 namespace {
 
@@ -30,12 +34,12 @@ TEST_F(SimWinch, RodSpeedFollowsRpmThroughTheEncoderStep) {
   EXPECT_EQ(unit.DepthUm(), 66 * 250);
   EXPECT_EQ(unit.SpeedUmPerS(), 16500);
   std::vector<std::uint8_t> s = Status();
-  EXPECT_EQ(static_cast<std::int32_t>(Get32(&s[6])), 16500);
-  EXPECT_EQ(static_cast<std::int32_t>(Get32(&s[10])), 16500);
+  EXPECT_EQ(static_cast<std::int32_t>(LoadBe32(&s[6])), 16500);
+  EXPECT_EQ(static_cast<std::int32_t>(LoadBe32(&s[10])), 16500);
   EXPECT_EQ(s[26], 0xC0);                      // running, lowering
-  EXPECT_EQ(Get16(&s[28]), 550);               // drive value
-  EXPECT_EQ(static_cast<std::int16_t>(Get16(&s[42])), 550);
-  EXPECT_EQ((Get16(&s[22]) >> 10) & 3, 2);     // lowering
+  EXPECT_EQ(LoadBe16(&s[28]), 550);               // drive value
+  EXPECT_EQ(static_cast<std::int16_t>(LoadBe16(&s[42])), 550);
+  EXPECT_EQ((LoadBe16(&s[22]) >> 10) & 3, 2);     // lowering
 
   // A coarser encoder step makes the same rpm a faster rod.
   ASSERT_EQ(SimCommand(unit, 0x86, {0, 1, 0x01, 0xF4}, 2).Word(), 0);  // 500 um
@@ -52,16 +56,16 @@ TEST_F(SimWinch, RaiseStopAndTheStatusBits) {
   EXPECT_LT(unit.SpeedUmPerS(), 0);
   std::vector<std::uint8_t> s = Status();
   EXPECT_EQ(s[26], 0x80);  // running, raising
-  EXPECT_EQ((Get16(&s[22]) >> 10) & 3, 1);
-  EXPECT_EQ(static_cast<std::int16_t>(Get16(&s[42])), -1100);
+  EXPECT_EQ((LoadBe16(&s[22]) >> 10) & 3, 1);
+  EXPECT_EQ(static_cast<std::int16_t>(LoadBe16(&s[42])), -1100);
 
   ASSERT_EQ(SimMotion(unit, MotionBlock(8, 0, 1)), 0);
   Wait(16);
   s = Status();
   EXPECT_EQ(s[26], 0x00);
-  EXPECT_EQ(Get16(&s[28]), 0);
-  EXPECT_EQ(Get16(&s[42]), 0);
-  EXPECT_EQ((Get16(&s[22]) >> 10) & 3, 0);
+  EXPECT_EQ(LoadBe16(&s[28]), 0);
+  EXPECT_EQ(LoadBe16(&s[42]), 0);
+  EXPECT_EQ((LoadBe16(&s[22]) >> 10) & 3, 0);
   const std::int32_t depth = unit.DepthUm();
   Wait(1000);
   EXPECT_EQ(unit.DepthUm(), depth);
@@ -148,10 +152,10 @@ TEST_F(SimWinch, DistanceMeasurementCountsEncoderPulsesOfTheGivenPrecision) {
   // 100 mm at a precision of 250 um: 400 pulses; the rod really moves 400 true pulses.
   unit.Winch().SetTruePulseUm(251.0);
   std::vector<std::uint8_t> block(14, 0);
-  simwire::Put16(&block[6], 250);
+  StoreBe16(&block[6], 250);
   block[8] = 3;
-  simwire::Put16(&block[10], 220);
-  simwire::Put16(&block[12], 100);
+  StoreBe16(&block[10], 220);
+  StoreBe16(&block[12], 100);
   ASSERT_EQ(SimCommand(unit, 0x8C, block, 2).Word(), 0);
   Wait(100);
   EXPECT_EQ(unit.Winch().Motion(), CSimWinch::kLowering);
@@ -163,8 +167,8 @@ TEST_F(SimWinch, DistanceMeasurementCountsEncoderPulsesOfTheGivenPrecision) {
   // The encoder state block reports it.
   SimReply state = SimCommand(unit, 0x37, {}, 18);
   ASSERT_EQ(state.reply.size(), 18u);
-  EXPECT_EQ(static_cast<std::int32_t>(Get32(&state.reply[2])), 100000);
-  EXPECT_EQ(Get32(&state.reply[10]), 400u);
+  EXPECT_EQ(static_cast<std::int32_t>(LoadBe32(&state.reply[2])), 100000);
+  EXPECT_EQ(LoadBe32(&state.reply[10]), 400u);
   EXPECT_EQ(state.reply[15], 0);
 
   // Counter reset zeroes counter and depth.
@@ -174,24 +178,24 @@ TEST_F(SimWinch, DistanceMeasurementCountsEncoderPulsesOfTheGivenPrecision) {
 }
 
 TEST_F(SimWinch, StoredPrecisionIsReadBackAndAnnouncedInTheStatus) {
-  const std::uint16_t stamp = Get16(&Status()[48]);
+  const std::uint16_t stamp = LoadBe16(&Status()[48]);
   ASSERT_EQ(SimCommand(unit, 0x86, {0, 1, 0, 249}, 2).Word(), 0);
   SimReply precision = SimCommand(unit, 0x36, {}, 18);
   ASSERT_EQ(precision.reply.size(), 18u);
-  EXPECT_EQ(Get16(&precision.reply[2]), 249);
+  EXPECT_EQ(LoadBe16(&precision.reply[2]), 249);
   std::vector<std::uint8_t> s = Status();
-  EXPECT_NE(Get16(&s[48]), stamp);
-  EXPECT_EQ(Get16(&s[56]), 249);
+  EXPECT_NE(LoadBe16(&s[48]), stamp);
+  EXPECT_EQ(LoadBe16(&s[56]), 249);
   EXPECT_EQ(SimCommand(unit, 0x86, {0, 1, 0, 0}, 2).Word(), 1);
 }
 
 // Request 0x81: flags, depth, encoder step at bytes 8-9.
 std::vector<std::uint8_t> DepthBlock(std::uint16_t flags, std::int32_t depthUm, std::uint16_t stepUm) {
   std::vector<std::uint8_t> b(14, 0);
-  simwire::Put16(&b[2], flags);
-  simwire::Put32(&b[4], static_cast<std::uint32_t>(depthUm));
-  simwire::Put16(&b[8], stepUm);
-  simwire::Put16(&b[10], 1);
+  StoreBe16(&b[2], flags);
+  StoreBe32(&b[4], static_cast<std::uint32_t>(depthUm));
+  StoreBe16(&b[8], stepUm);
+  StoreBe16(&b[10], 1);
   return b;
 }
 
@@ -215,13 +219,13 @@ TEST_F(SimWinch, TheDepthBlocksEncoderStepIsWhatTheUnitCountsWith) {
     CFakeClock clock{0};
     CSimUnit unit{clock};
     unit.Winch().SetRampRpmPerMs(0.0);
-    const std::uint16_t stamp = Get16(&SimStatus(unit)[48]);
+    const std::uint16_t stamp = LoadBe16(&SimStatus(unit)[48]);
     ASSERT_EQ(SimCommand(unit, 0x81, DepthBlock(c.flags, 1000000, c.step), 2).Word(), c.reply);
     EXPECT_EQ(unit.EncoderStepUm(), c.countsWith);
     // A changed step is announced, so the host takes it over (status words 48 and 56).
     std::vector<std::uint8_t> s = SimStatus(unit);
-    EXPECT_EQ(Get16(&s[56]), c.countsWith);
-    EXPECT_EQ(Get16(&s[48]) != stamp, c.countsWith != 250);
+    EXPECT_EQ(LoadBe16(&s[56]), c.countsWith);
+    EXPECT_EQ(LoadBe16(&s[48]) != stamp, c.countsWith != 250);
     // A refused block leaves the depth alone; an accepted preset holds while the step changes.
     const std::int32_t start = c.reply == 0 ? 1000000 : 0;
     EXPECT_EQ(unit.DepthUm(), start);

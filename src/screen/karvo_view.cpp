@@ -520,6 +520,8 @@ void CKarvoView::ApplyRunLook(const SMsrRunLook& look) {
   // after the run the label carries the export's progress.
   QString label = QString::fromStdString(look.fileLabel);
   if (look.lostRecords > 0) label += QStringLiteral(" -%1").arg(look.lostRecords);
+  // Lines filled with copies count apart from the lost ones: the file still has their records.
+  if (look.filledLines > 0) label = (label + QLatin1Char(' ') + tr("補完%1").arg(look.filledLines)).trimmed();
   if (label.isEmpty() && look.exportPercent >= 0) label = QStringLiteral("JPEG %1%").arg(look.exportPercent);
   SetFileNameLabel(label, look.fileLabelColour);
 }

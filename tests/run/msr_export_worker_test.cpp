@@ -16,19 +16,22 @@ namespace {
 
 class MsrExportWorkerTest : public RunFixture {
  protected:
-  CMsrExportWorker::Task Prepare(const std::string& path) {
+  CMsrExportWorker::Task Prepare(const std::string& path, const std::optional<std::vector<SFilledRecords>>& filled) {
     preparedOn = std::this_thread::get_id();
-    return [this, path](const CMsrExportWorker::Progress& progress) -> std::string {
+    return [this, path, filled](const CMsrExportWorker::Progress& progress) -> std::string {
       ranOn = std::this_thread::get_id();
       CBoxTextRenderer text;
       CDevImgExport exporter(ViewExportSetup(), &text);
       exporter.SetBandRows(64);
       exporter.SetProgress(progress);
+      exporter.SetFilledRecords(filled);
       const EDevImgExport result = exporter.ExportJpeg(path);
       return result == EDevImgExport::kOk ? std::string() : exporter.ErrorText();
     };
   }
-  CMsrExportWorker worker{[this](const std::string& path) { return Prepare(path); }};
+  CMsrExportWorker worker{[this](const std::string& path, const std::optional<std::vector<SFilledRecords>>& filled) {
+    return Prepare(path, filled);
+  }};
   std::thread::id preparedOn, ranOn;
 };
 
@@ -61,7 +64,7 @@ TEST_F(MsrExportWorkerTest, ARecordingRunEndsWithItsJpegMadeOnTheWorker) {
 }
 
 TEST_F(MsrExportWorkerTest, AFailedExportComesBackAsText) {
-  ASSERT_TRUE(worker.Start(dir.Folder() + "missing.vorlx"));
+  ASSERT_TRUE(worker.Start(dir.Folder() + "missing.vorlx", std::nullopt));
   worker.Wait();
   std::string failure;
   ASSERT_TRUE(worker.TakeFinished(&failure));

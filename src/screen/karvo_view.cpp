@@ -328,7 +328,7 @@ void CKarvoView::PlaceControls(int h) {
       {kDepthEntry, {234, 58, 181, 43}},     {kDepthConfirm, {416, 62, 36, 36}},
       {kDepthEdit, {475, 62, 36, 36}},       {kPreciseMove, {543, 65, 36, 30}},
       {kDepthZero, {155, 65, 62, 36}},       {kDepthDisplay, kDepthDisplayRect},
-      {kGroundUnit, {142, 6, 108, 24}},      {kFileName, {1075, 6, 108, 24}},
+      {kGroundUnit, {142, 6, 108, 24}},      {kFileName, kFileNameRect},
       {kSnapshotText, {31, 405, 44, 32}},
       {kSpeedGroup, {16, 624, 217, 217}},    {kSeparator, {124, 648, 3, 192}},
       {kSpeedHigh, {140, 668, 75, 32}},      {kSpeedLow, {140, 720, 75, 32}},
@@ -585,6 +585,8 @@ QString CKarvoView::NoticeText() const {
 void CKarvoView::SetFileNameLabel(const QString& text, ColorRef ground) {
   CColorStrCtl* label = Text(kFileName);
   if (label == nullptr) return;
+  const int width = std::max(kFileNameRect.width(), QFontMetrics(label->font()).horizontalAdvance(text) + 12);
+  label->setGeometry(kFileNameRect.adjusted(kFileNameRect.width() - width, 0, 0, 0));
   label->SetTextColored(text, ground);
   // No empty box on the title band outside a recording run.
   label->setVisible(!text.isEmpty());

@@ -586,7 +586,11 @@ void CKarvoView::SetFileNameLabel(const QString& text, ColorRef ground) {
   CColorStrCtl* label = Text(kFileName);
   if (label == nullptr) return;
   const int width = std::max(kFileNameRect.width(), QFontMetrics(label->font()).horizontalAdvance(text) + 12);
-  label->setGeometry(kFileNameRect.adjusted(kFileNameRect.width() - width, 0, 0, 0));
+  const QRect place = kFileNameRect.adjusted(kFileNameRect.width() - width, 0, 0, 0);
+  if (label->geometry() != place) {
+    label->setGeometry(place);
+    label->Prepare();
+  }
   label->SetTextColored(text, ground);
   // No empty box on the title band outside a recording run.
   label->setVisible(!text.isEmpty());

@@ -175,11 +175,13 @@ TEST_F(ViewLook, TheFileNameLabelCountsLostRecordsAndFilledLines) {
   QWidget* label = view->Control(kFileName);
   EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(view->ControlText(kFileName)), label->width() - 4);
   EXPECT_EQ(Shot().pixelColor(label->geometry().topLeft() + QPoint(2, 2)), ToQColor(SMsrRunLook::kLabelError));
+  EXPECT_EQ(label->geometry().right(), kFileNameRect.right()) << "grown to the left";
 
   look.lostRecords = 0;
   look.filledLines = 0;
   view->ApplyRunLook(look);
   EXPECT_EQ(view->ControlText(kFileName), "1234.vorlx");
+  EXPECT_EQ(label->geometry(), kFileNameRect);
 
   look.fileLabel.clear();
   look.filledLines = 4;

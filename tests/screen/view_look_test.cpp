@@ -177,11 +177,12 @@ TEST_F(ViewLook, TheFileNameLabelCountsLostRecordsAndFilledLines) {
   EXPECT_EQ(Shot().pixelColor(label->geometry().topLeft() + QPoint(2, 2)), ToQColor(SMsrRunLook::kLabelError));
   EXPECT_EQ(label->geometry().right(), kFileNameRect.right()) << "grown to the left";
 
+  look.fileLabel = "003.vorlx";
   look.lostRecords = 0;
   look.filledLines = 0;
   view->ApplyRunLook(look);
-  EXPECT_EQ(view->ControlText(kFileName), "1234.vorlx");
-  EXPECT_EQ(label->geometry(), kFileNameRect);
+  EXPECT_EQ(view->ControlText(kFileName), "003.vorlx");
+  EXPECT_EQ(label->geometry(), kFileNameRect) << "back to its own place";
 
   look.fileLabel.clear();
   look.filledLines = 4;

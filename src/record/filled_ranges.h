@@ -1,5 +1,5 @@
 #pragma once
-// Lines of a run that the unit's ring overran and the run filled with a copy of an earlier line
+// Lines of a run that the unit's ring overran and the run filled with a copy of another line
 // (one record per line step is kept). The run notes them as records; the depth file (NNN.json)
 // carries them as depths under the optional key "filled_ranges", an array of
 // {"first_um", "last_um", "count"} (docs/depth-file.md).

@@ -32,8 +32,8 @@
 
 #include "device/command_blocks.h"
 #include "device/link_scheduler.h"
-#include "record/filled_ranges.h"
 #include "platform/ui_text.h"
+#include "record/filled_ranges.h"
 #include "record/vorl_header.h"
 #include "record/vorl_writer.h"
 #include "run/msr_run_screen.h"

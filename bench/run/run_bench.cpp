@@ -164,7 +164,7 @@ void TickGapDuringExport(benchmark::State& state) {
   rig.Start(false);
   double exportGap = 0, idleGap = 0, exportSeconds = 0;
   for (auto _ : state) {
-    CMsrExportWorker worker([](const std::string& path) -> CMsrExportWorker::Task {
+    CMsrExportWorker worker([](const std::string& path, const auto&) -> CMsrExportWorker::Task {
       return [path](const CMsrExportWorker::Progress& progress) {
         CNoText text;
         SDevImgExportSetup setup;
@@ -175,7 +175,7 @@ void TickGapDuringExport(benchmark::State& state) {
       };
     });
     const auto begin = std::chrono::steady_clock::now();
-    worker.Start(record);
+    worker.Start(record, std::nullopt);
     exportGap = LongestGapMs(rig, [&] { return !worker.Busy(); });
     exportSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     worker.Wait();

@@ -276,6 +276,10 @@
 <context>
     <name>CKarvoView</name>
     <message>
+        <source>補完%1</source>
+        <translation>filled %1</translation>
+    </message>
+    <message>
         <source>制御装置</source>
         <translation>Control unit</translation>
     </message>
@@ -470,6 +474,12 @@ Please check the encoder setup.</translation>
         <source>失われたライン: %d
 </source>
         <translation>Lines lost: %d
+</translation>
+    </message>
+    <message>
+        <source>装置から間に合って受け取れなかった %d ライン（%d か所）は、その次のラインの複製で埋めてあります。
+</source>
+        <translation>%d lines did not come from the unit in time (%d places); they are filled with copies of the line after them.
 </translation>
     </message>
 </context>

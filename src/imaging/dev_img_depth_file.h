@@ -10,7 +10,7 @@
 
 inline constexpr int kDevImgDepthFileVersion = 1;
 
-// The file's text: UTF-8 JSON on one line, ending with a line feed. picksJson: a JSON array
-// written under the optional key "picks" (nothing when empty).
+// The file's text: UTF-8 JSON on one line, ending with a line feed. filledJson and picksJson:
+// JSON arrays written under the optional keys "filled_ranges" and "picks" (nothing when empty).
 std::string DevImgDepthFileText(const SDevImgRun& run, const std::vector<SDevImgPicture>& pictures,
-                                const std::string& picksJson = {});
+                                const std::string& picksJson = {}, const std::string& filledJson = {});

@@ -182,7 +182,7 @@ EDevImgExport CDevImgExport::ExportJpeg(const std::string& recordPath, const std
   const std::string depthPath = DepthFilePath(out);
   if (m_depthFile) {
     std::string reason;
-    const std::string text = DevImgDepthFileText(m_run, m_pictures, m_picksJson);
+    const std::string text = DevImgDepthFileText(m_run, m_pictures, m_picksJson, FilledJson(recordPath));
     if (!depth.Open(depthPath, &reason) ||
         std::fwrite(text.data(), 1, text.size(), depth.Stream()) != text.size() || !depth.Complete(&reason))
       return Fail(EDevImgExport::kWriteFailed, reason.empty() ? "cannot write" : reason, depthPath);
@@ -198,6 +198,15 @@ EDevImgExport CDevImgExport::ExportJpeg(const std::string& recordPath, const std
     m_depthFilePath = depthPath;
   }
   return EDevImgExport::kOk;
+}
+
+std::string CDevImgExport::FilledJson(const std::string& recordPath) const {
+  if (m_filled) {
+    const int sign = m_run.header.m_direction == 'U' ? -1 : 1;
+    return FilledRangesJson(FilledDepthsOf(*m_filled, m_run.startUm, std::int64_t{m_run.step001mm} * 10, sign));
+  }
+  const std::optional<std::vector<SFilledDepths>> kept = ReadFilledRanges(DepthFilePath(DefaultJpegPath(recordPath)));
+  return kept ? FilledRangesJson(*kept) : std::string();
 }
 
 EDevImgExport CDevImgExport::Compose(const std::string& recordPath, IDevImgRowSink& sink) {

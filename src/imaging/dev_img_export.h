@@ -13,10 +13,12 @@
 // The object holds its own copy of everything it uses, so an export may run on any thread.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "imaging/gr_axis_depth.h"
+#include "record/filled_ranges.h"
 #include "record/vorl_header.h"
 
 class IAxisTextRenderer;
@@ -111,6 +113,10 @@ class CDevImgExport {
   // A JSON array the depth file carries under "picks" (empty: no such key). Made by the caller:
   // the export itself knows nothing of picking.
   void SetDepthFilePicks(std::string picksJson) { m_picksJson = std::move(picksJson); }
+  // The run's filled lines, for "filled_ranges" (an empty list: the run filled none). Without
+  // them the ranges of the depth file already beside the record file are kept, since the record
+  // file alone cannot tell a copy from a line (vorlx export, recovery of a run cut short).
+  void SetFilledRecords(std::optional<std::vector<SFilledRecords>> records) { m_filled = std::move(records); }
   // Called after each band with the canvas rows done so far and in all, over all pictures.
   void SetProgress(std::function<void(int done, int total)> progress) { m_progress = std::move(progress); }
 
@@ -133,6 +139,7 @@ class CDevImgExport {
 
  private:
   EDevImgExport Fail(EDevImgExport result, std::string text, std::string path = {});
+  std::string FilledJson(const std::string& recordPath) const;
   EDevImgExport Plan(CVorlFile& file, const std::string& recordPath, const std::string& jpegPath);
   EDevImgExport ComposeOne(CVorlFile& file, const SDevImgPicture& picture, IDevImgRowSink& sink,
                            int progressBase, int progressTotal);
@@ -142,6 +149,7 @@ class CDevImgExport {
   int m_bandRows = kDefaultBandRows;
   bool m_depthFile = true;
   std::string m_picksJson;
+  std::optional<std::vector<SFilledRecords>> m_filled;
   bool m_singleOnly = false;
   std::function<void(int, int)> m_progress;
   std::string m_errorText;

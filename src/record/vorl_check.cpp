@@ -3,12 +3,32 @@
 #include <algorithm>
 #include <vector>
 
+#include "record/suspected_fills.h"
 #include "record/vorl_file.h"
 #include "record/vorl_header_warnings.h"
 
 namespace {
 constexpr int kBandRecords = 4096;
+
+void WarnOfSuspectedFills(const CSuspectedFills& fills, VorlCheckResult& result) {
+  result.suspectedFills = fills.Count();
+  result.suspectedFillLines = fills.Lines();
+  std::int64_t named = 0, namedLines = 0;
+  for (const SSuspectedFill& fill : fills.Listed()) {
+    if (named == kFillWarnings) break;
+    result.warnings.push_back("records " + std::to_string(fill.firstRecord) + " to " +
+                              std::to_string(fill.lastRecord) +
+                              " have identical pixels: suspected fill of " + std::to_string(fill.Lines()) +
+                              (fill.Lines() == 1 ? " line" : " lines"));
+    ++named;
+    namedLines += fill.Lines();
+  }
+  if (fills.Count() > named)
+    result.warnings.push_back("and " + std::to_string(fills.Count() - named) + " more suspected fills of " +
+                              std::to_string(fills.Lines() - namedLines) + " lines");
 }
+
+}  // namespace
 
 VorlCheckResult CheckVorlFile(const std::string& path, const VorlCheckProgress& progress) {
   VorlCheckResult result;
@@ -41,6 +61,7 @@ VorlCheckResult CheckVorlFile(const std::string& path, const VorlCheckProgress& 
   const int bandRecords = static_cast<int>(std::max<std::int64_t>(1, std::min(records, bandLimit)));
   std::vector<std::uint8_t> band(static_cast<std::size_t>(bandRecords) * static_cast<std::size_t>(recordSize));
   std::int64_t expected = 0;
+  CSuspectedFills fills(recordSize);
   for (std::int64_t first = 0; first < records;) {
     const int want = static_cast<int>(std::min<std::int64_t>(records - first, bandRecords));
     const int got = file.ReadStoredRecords(first, want, band.data());
@@ -51,7 +72,9 @@ VorlCheckResult CheckVorlFile(const std::string& path, const VorlCheckProgress& 
     }
     for (int i = 0; i < got; ++i) {
       const std::int64_t index = first + i;
-      const std::int32_t tag = CVorlFile::DepthTag(band.data() + static_cast<std::size_t>(i) * recordSize);
+      const std::uint8_t* record = band.data() + static_cast<std::size_t>(i) * recordSize;
+      fills.Add(record);
+      const std::int32_t tag = CVorlFile::DepthTag(record);
       if (index == 0) {
         result.firstTag = tag;
         if (tag != 0) result.findings.push_back("first depth tag is " + std::to_string(tag) + ", not 0");
@@ -64,6 +87,8 @@ VorlCheckResult CheckVorlFile(const std::string& path, const VorlCheckProgress& 
     first += got;
     if (progress) progress(first, records);
   }
+  fills.Finish();
+  WarnOfSuspectedFills(fills, result);
   if (result.gapCount > 0)
     result.findings.push_back("depth tags do not grow by one step (" + std::to_string(step) +
                               ") from record " + std::to_string(result.firstGapIndex) + ": " +

@@ -105,6 +105,7 @@ void CMsrRun::ApplyLook(SMsrRunLook::Phase phase) {
   look.armEnabled = !busy || m_record;
   look.viewRunEnabled = !busy || !m_record;
   look.lostRecords = m_lostRecords;
+  look.filledLines = m_filledLines;
   if (m_screen != nullptr) m_screen->ShowRunLook(look);
 }
 
@@ -149,6 +150,8 @@ CMsrRun::EArm CMsrRun::Arm(bool recording) {
   m_look.fileLabel.clear();
   m_look.fileLabelColour = SMsrRunLook::kLabelBlank;
   m_lostRecords = 0;
+  m_filledLines = 0;
+  m_filled.clear();
   ApplyLook(SMsrRunLook::Phase::Armed);
   if (m_record && m_screen != nullptr) m_screen->SelectBackground();
   return EArm::Armed;
@@ -309,6 +312,8 @@ void CMsrRun::OnRunMeasure() {
   m_linesTaken = 0;
   m_linesShown = 0;
   m_lostRecords = 0;
+  m_filledLines = 0;
+  m_filled.clear();
   m_fileLoss = EFileLoss::None;
   m_fileEndedRun = false;
   m_writeFailure.clear();
@@ -408,6 +413,7 @@ void CMsrRun::LineHandler() {
       const std::uint8_t* oldest = status_record::RingSlot(buffer, ring.nextSlot);
       PrepareDevelopedLine(oldest, m_header.m_rotationAngle, m_width, m_recordBuffer + kVorlDepthTagBytes);
       // A record that could not be written has ended the run: no line after it is taken.
+      const int firstFilled = m_linesTaken;
       for (int i = 0; i < n - slots && m_phase == kRunning; ++i) {
         WriteRecord();
         ShowLine();
@@ -415,6 +421,7 @@ void CMsrRun::LineHandler() {
         ++m_linesTaken;
         m_currentDepth += m_raise ? -m_lineStep : m_lineStep;
       }
+      NoteFill(firstFilled);
       n = slots;
     }
     bool slotTaken = false;
@@ -443,6 +450,26 @@ void CMsrRun::LineHandler() {
   if (shown) m_screen->RepaintDevelopedImage();
   m_screen->PaintRingImageIfNew();
   if (elapsed >= kRepaintMs) m_screen->RefreshStatusDuringRun();
+}
+
+// Told on screen at once; written to the depth file and told in a message after the run.
+void CMsrRun::NoteFill(int firstFilled) {
+  const int lines = m_linesTaken - firstFilled;
+  if (lines <= 0) return;
+  m_filledLines += lines;
+  m_filled.push_back({firstFilled, lines});
+  m_look.filledLines = m_filledLines;
+  m_look.fileLabelColour = SMsrRunLook::kLabelError;
+  if (m_screen != nullptr) m_screen->ShowRunLook(m_look);
+}
+
+std::string CMsrRun::FillText() const {
+  if (m_filledLines == 0) return {};
+  char text[400];
+  std::snprintf(text, sizeof text,
+                UiText("CMsrRun", "装置から間に合って受け取れなかった %d ライン（%d か所）は、その次のラインの複製で埋めてあります。\n").c_str(),
+                m_filledLines, static_cast<int>(m_filled.size()));
+  return text;
 }
 
 void CMsrRun::ShowLine() {
@@ -588,7 +615,7 @@ void CMsrRun::Stop() {
   if (m_record) {
     m_block.word4 = static_cast<std::uint32_t>(m_currentDepth);
     m_look.fileLabel.clear();
-    if (m_lostRecords == 0) m_look.fileLabelColour = SMsrRunLook::kLabelBlank;
+    if (m_lostRecords == 0 && m_filledLines == 0) m_look.fileLabelColour = SMsrRunLook::kLabelBlank;
     if (m_screen != nullptr) m_screen->TakeSnapshot();
   }
   RestoreStatusFields();
@@ -630,7 +657,7 @@ void CMsrRun::Finish() {
   m_dev.cap.StartLiveCapture();
 
   if (recorded && m_export != nullptr && m_fileLoss != EFileLoss::Removed) {
-    if (m_export->Start(m_path)) {
+    if (m_export->Start(m_path, m_filled)) {
       m_exportRunning = true;
       m_look.exportPercent = 0;
       if (m_screen != nullptr) m_screen->ShowRunLook(m_look);
@@ -685,7 +712,7 @@ void CMsrRun::StartRecovery() {
             UiText("CMsrRun", "途中で終わった計測の展開画像を作成しません: %1 に書き込めません"), m_triedList));
       return;
     }
-    if (m_export->Start(path)) {
+    if (m_export->Start(path, std::nullopt)) {
       m_recovering = path;
       m_exportRunning = true;
       return;
@@ -738,6 +765,7 @@ void CMsrRun::ReportFailures() {
   std::string text;
   if (m_streamFailed) text += UiText("CMsrRun", kMsgStreamFailed) + "\n";
   text += FileLossText();
+  text += FillText();
   if (!m_writeFailure.empty()) text += UiText("CMsrRun", "記録ファイル: ") + m_writeFailure + "\n";
   if (!m_exportFailure.empty()) text += UiText("CMsrRun", "展開画像: ") + m_exportFailure + "\n";
   m_streamFailed = false;

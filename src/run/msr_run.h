@@ -18,6 +18,9 @@
 //   removed) ends the run at once, the winch stop first; what was lost is
 //   told with the file's name. Checked in every step, never waiting.
 // - Lost records and a failed export are shown, never dropped silently.
+// - Lines the unit's ring overran are still filled with copies (one record per
+//   step), but counted: on screen during the run, in a message after it, and
+//   as ranges in the run's depth file.
 // - The developed-image export runs off the UI thread after the finish;
 //   arming again waits until it has ended.
 #include <cstdint>
@@ -31,6 +34,7 @@
 #include "device/status_record.h"
 #include "device/link_scheduler.h"
 #include "platform/ui_text.h"
+#include "record/filled_ranges.h"
 #include "record/vorl_header.h"
 #include "record/vorl_writer.h"
 #include "run/msr_run_screen.h"
@@ -167,6 +171,9 @@ class CMsrRun {
   // Records of this run that are not in its file: not written, not known to be
   // on the disk after a failed sync, or every record when the file was removed.
   int LostRecords() const { return m_lostRecords; }
+  // Lines of this run filled with a copy because the unit's ring overran, and where.
+  int FilledLines() const { return m_filledLines; }
+  const std::vector<SFilledRecords>& FilledRecords() const { return m_filled; }
   int LineStepUm() const { return m_lineStep; }
   int PixelsPerLine() const { return m_width; }
 
@@ -188,6 +195,8 @@ class CMsrRun {
   void SendDrive(std::uint8_t direction, int speed);
   void SendWinchStop();
   void TakeLines();
+  void NoteFill(int firstFilled);
+  std::string FillText() const;
   void WriteRecord();
   void ShowLine();
   void StartLivePicking();
@@ -253,6 +262,8 @@ class CMsrRun {
   std::int32_t m_lastLineTotal = 0;
   std::uint64_t m_lastRedraw = 0;
   int m_lostRecords = 0;
+  int m_filledLines = 0;
+  std::vector<SFilledRecords> m_filled;
   EFileLoss m_fileLoss = EFileLoss::None;
   bool m_fileEndedRun = false;  // the run was stopped because of m_fileLoss
   std::string m_writeFailure;

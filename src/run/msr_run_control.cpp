@@ -19,8 +19,10 @@
 namespace {
 
 // Taken on the UI thread; the task owns copies of everything it uses.
-CMsrExportWorker::Task ExportTask(const CVwProjImg& image, const std::string& recordPath) {
+CMsrExportWorker::Task ExportTask(const CVwProjImg& image, const std::string& recordPath,
+                                  const std::optional<std::vector<SFilledRecords>>& filled) {
   auto job = std::make_shared<CDevImgJpegExport>(image.ExportSetup(), image.LabelFont());
+  job->Export().SetFilledRecords(filled);
   return [job, recordPath](const CMsrExportWorker::Progress& progress) -> std::string {
     job->SetProgress(progress);
     // The run's planar features go into its depth file (none when the file cannot be picked).
@@ -38,7 +40,9 @@ CMsrRunControl::CMsrRunControl(const SMsrRunLink& link, SMsrParamBlock& params, 
     : m_view(view),
       m_image(image),
       m_doc(doc),
-      m_worker([this](const std::string& path) { return ExportTask(m_image, path); }),
+      m_worker([this](const std::string& path, const std::optional<std::vector<SFilledRecords>>& filled) {
+        return ExportTask(m_image, path, filled);
+      }),
       m_run(link, params, &screen, &m_worker),
       m_drives(std::make_unique<CPosixDriveProbe>()) {
   m_run.SetSaveFolder(m_doc.SaveFolder());

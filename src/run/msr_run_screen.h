@@ -16,7 +16,7 @@ struct SMsrRunLook {
   static constexpr std::uint32_t kTitleRun = 0xC000C0;
   static constexpr std::uint32_t kLabelRecording = 0x7FFFFF;
   static constexpr std::uint32_t kLabelBlank = 0xFFFFFF;
-  static constexpr std::uint32_t kLabelError = 0x4040FF;    // light red: records lost
+  static constexpr std::uint32_t kLabelError = 0x4040FF;    // light red: records lost or lines filled
 
   // Entering Armed the view also clears the snapshot label (control 1036).
   Phase phase = Phase::Idle;
@@ -35,6 +35,7 @@ struct SMsrRunLook {
   std::string fileLabel;         // control 1034
   std::uint32_t fileLabelColour = kLabelBlank;
   int lostRecords = 0;           // records that could not be written in this run
+  int filledLines = 0;           // lines of this run filled with a copy (the unit's ring overran)
   int exportPercent = -1;        // developed-image export in progress, else -1
 };
 

@@ -326,7 +326,7 @@ void CKarvoView::PlaceControls(int h) {
       {kDepthEntry, {234, 58, 181, 43}},     {kDepthConfirm, {416, 62, 36, 36}},
       {kDepthEdit, {475, 62, 36, 36}},       {kPreciseMove, {543, 65, 36, 30}},
       {kDepthZero, {155, 65, 62, 36}},       {kDepthDisplay, kDepthDisplayRect},
-      {kGroundUnit, {142, 6, 108, 24}},      {kFileName, {1075, 6, 108, 24}},
+      {kGroundUnit, {142, 6, 108, 24}},      {kFileName, kFileNameRect},
       {kSnapshotText, {31, 405, 44, 32}},
       {kSpeedGroup, {16, 624, 217, 217}},    {kSeparator, {124, 648, 3, 192}},
       {kSpeedHigh, {140, 668, 75, 32}},      {kSpeedLow, {140, 720, 75, 32}},
@@ -530,6 +530,8 @@ void CKarvoView::ApplyRunLook(const SMsrRunLook& look) {
   // after the run the label carries the export's progress.
   QString label = QString::fromStdString(look.fileLabel);
   if (look.lostRecords > 0) label += QStringLiteral(" -%1").arg(look.lostRecords);
+  // Lines filled with copies count apart from the lost ones: the file still has their records.
+  if (look.filledLines > 0) label = (label + QLatin1Char(' ') + tr("補完%1").arg(look.filledLines)).trimmed();
   if (label.isEmpty() && look.exportPercent >= 0) label = QStringLiteral("JPEG %1%").arg(look.exportPercent);
   SetFileNameLabel(label, look.fileLabelColour);
 }
@@ -591,6 +593,12 @@ QString CKarvoView::NoticeText() const {
 void CKarvoView::SetFileNameLabel(const QString& text, ColorRef ground) {
   CColorStrCtl* label = Text(kFileName);
   if (label == nullptr) return;
+  const int width = std::max(kFileNameRect.width(), QFontMetrics(label->font()).horizontalAdvance(text) + 12);
+  const QRect place = kFileNameRect.adjusted(kFileNameRect.width() - width, 0, 0, 0);
+  if (label->geometry() != place) {
+    label->setGeometry(place);
+    label->Prepare();
+  }
   label->SetTextColored(text, ground);
   // No empty box on the title band outside a recording run.
   label->setVisible(!text.isEmpty());

@@ -47,6 +47,8 @@ constexpr int kLiveX = 106, kLiveY = 124;
 inline QRect DevelopedArea(int h) { return QRect(QPoint(688, 48), QPoint(1524, h - 83)); }
 inline const QRect kProductLabel(36, 6, 300, 24);
 inline const QRect kDepthDisplayRect(234, 58, 225, 43);
+// The file-name label; counts of lost and filled lines widen it to the left over the empty band.
+inline const QRect kFileNameRect(1075, 6, 108, 24);
 inline const QRect kEntryArea(QPoint(235, 57), QPoint(414, 101));  // filled white on close
 inline const QRect kSpeedBarLayout(QPoint(397, 677), QPoint(637, 715));  // (397,677)-(638,716)
 inline const QRect kSpeedBar = kSpeedBarLayout.adjusted(2, 2, -2, -2);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "support/temp_dir.h"
 #include "vorl_test_files.h"
 
@@ -56,6 +58,33 @@ TEST(VorlCheck, UnrecognisedHeaderIsAProblemAndAMissingFileUnreadable) {
 
   EXPECT_EQ(CheckVorlFile((dir.Path() / "none.vorlx").string()).status, Status::Unreadable);
   EXPECT_EQ(CheckVorlFile(dir.Path().string()).status, Status::Unreadable);
+}
+
+// Runs of identical records across the seam of two bands of reading and at the file's end are
+// whole; records without pixels (the depth tag alone) are never suspected.
+TEST(VorlCheck, SuspectedFillsAcrossBandsAndAtTheEnd) {
+  CTempDir dir;
+  vorltest::Block header = vorltest::Header600();
+  vorltest::Put(header, 108, "0010");  // 10 pixels: 34-byte records
+  vorltest::Block data = vorltest::Records(5000, 34, 50);
+  for (int i : {4094, 4095, 4097}) std::memcpy(&data[i * 34 + 4], &data[4096 * 34 + 4], 30);
+  std::memcpy(&data[4999 * 34 + 4], &data[4998 * 34 + 4], 30);
+  const auto path = dir.Path() / "000.vorlx";
+  vorltest::WriteFile(path, header, data);
+  const VorlCheckResult result = CheckVorlFile(path.string());
+  EXPECT_EQ(result.status, Status::Sound);
+  EXPECT_EQ(result.suspectedFills, 2);
+  EXPECT_EQ(result.suspectedFillLines, 4);
+  ASSERT_EQ(result.warnings.size(), 2u);
+  EXPECT_EQ(result.warnings[0], "records 4094 to 4097 have identical pixels: suspected fill of 3 lines");
+  EXPECT_EQ(result.warnings[1], "records 4998 to 4999 have identical pixels: suspected fill of 1 line");
+
+  vorltest::Put(header, 108, "0000");
+  const auto bare = dir.Path() / "001.vorlx";
+  vorltest::WriteFile(bare, header, vorltest::Records(50, 4, 50));
+  const VorlCheckResult tagsOnly = CheckVorlFile(bare.string());
+  EXPECT_EQ(tagsOnly.suspectedFills, 0);
+  EXPECT_TRUE(tagsOnly.warnings.empty());
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "imaging/dev_img_depth_file.h"
+#include "record/filled_ranges.h"
 #include "report/depth_file_fills.h"
 #include "report/hole_report.h"
 #include "report/jpeg_frame_info.h"
@@ -209,6 +211,18 @@ TEST(DepthFileFills, OptionalKeysReadWhenPresent) {
   EXPECT_FALSE(ParseReportDepthFills(R"({"depth_file_version":1,"filled_ranges":[{"count":4})").filledLines.has_value())
       << "a cut-short array leaves the count unknown";
   EXPECT_FALSE(ParseReportDepthFills(R"({"depth_file_version":1,"filled_ranges":[{"first_um":4}]})").filledLines.has_value());
+}
+
+// What the export writes for a run's fills is what the report reads.
+TEST(DepthFileFills, TheRangesAnExportWritesAreRead) {
+  SDevImgRun run;
+  run.recordName = "012.vorlx";
+  const std::string text = DevImgDepthFileText(run, {}, {}, FilledRangesJson(FilledDepthsOf({{10, 15}, {55, 3}}, 1000000, 250, 1)));
+  const SReportDepthFills fills = ParseReportDepthFills(text);
+  EXPECT_EQ(fills.filledLines, 18);
+  EXPECT_EQ(fills.filledRanges, 2);
+  EXPECT_EQ(ParseReportDepthFills(DevImgDepthFileText(run, {}, {}, FilledRangesJson({}))).filledLines, 0)
+      << "a run without fills: none, not unknown";
 }
 
 TEST(JpegFrameInfo, SizeOfAWrittenJpegAndRefusals) {

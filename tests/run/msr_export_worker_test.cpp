@@ -9,6 +9,9 @@
 #include "export_fixture.h"
 #include "imaging/dev_img_export.h"
 #include "jpeg_test_decode.h"
+#include "record/filled_ranges.h"
+#include "record/suspected_fills.h"
+#include "record/vorl_file.h"
 #include "run/msr_export_worker.h"
 #include "run_fixture.h"
 
@@ -16,19 +19,22 @@ namespace {
 
 class MsrExportWorkerTest : public RunFixture {
  protected:
-  CMsrExportWorker::Task Prepare(const std::string& path) {
+  CMsrExportWorker::Task Prepare(const std::string& path, const std::optional<std::vector<SFilledRecords>>& filled) {
     preparedOn = std::this_thread::get_id();
-    return [this, path](const CMsrExportWorker::Progress& progress) -> std::string {
+    return [this, path, filled](const CMsrExportWorker::Progress& progress) -> std::string {
       ranOn = std::this_thread::get_id();
       CBoxTextRenderer text;
       CDevImgExport exporter(ViewExportSetup(), &text);
       exporter.SetBandRows(64);
       exporter.SetProgress(progress);
+      exporter.SetFilledRecords(filled);
       const EDevImgExport result = exporter.ExportJpeg(path);
       return result == EDevImgExport::kOk ? std::string() : exporter.ErrorText();
     };
   }
-  CMsrExportWorker worker{[this](const std::string& path) { return Prepare(path); }};
+  CMsrExportWorker worker{[this](const std::string& path, const std::optional<std::vector<SFilledRecords>>& filled) {
+    return Prepare(path, filled);
+  }};
   std::thread::id preparedOn, ranOn;
 };
 
@@ -58,10 +64,67 @@ TEST_F(MsrExportWorkerTest, ARecordingRunEndsWithItsJpegMadeOnTheWorker) {
   EXPECT_EQ(jpeg.height, real.LinesTaken() / 4 * 4 + 16);
   EXPECT_TRUE(screen.messages.empty());
   EXPECT_EQ(worker.Percent(), 100);
+  // A run that filled nothing says so: an empty list, not an unknown.
+  EXPECT_EQ(ReadFilledRanges(dir.Folder() + "000.json"), std::vector<SFilledDepths>{});
+}
+
+// The unit's "lines faster than the host reads" fault on the real link: lines truly lost are
+// counted on screen, told after the run and named in the depth file, where the file holds the copies.
+TEST_F(MsrExportWorkerTest, LinesTheUnitOutranTheHostWithAreShownToldAndInTheDepthFile) {
+  CMsrRun real({scheduler, prm, msr, cap, ctx.link, clock}, params, &screen, &worker);
+  msr.SetRunRoutine(&CMsrRun::LineHandlerRoutine, &real);
+  real.SetSaveFolder(dir.Folder());
+  real.ConfirmSetup(CVorlHeader());
+  ASSERT_EQ(real.Arm(true), CMsrRun::EArm::Armed);
+  ASSERT_TRUE(real.RodPressed(false));
+  real.OnRunMeasure();
+  for (int t = 0; t < 3000; t += 16) Tick();
+  ASSERT_EQ(real.FilledLines(), 0);
+
+  unit.Faults().lineFlood = 40;  // more new lines at a status read than the ring's 30
+  for (int t = 0; t < 1000 && real.FilledLines() == 0; t += 16) Tick();
+  unit.Faults().lineFlood = 0;
+  const int filled = real.FilledLines();
+  ASSERT_GT(filled, 0);
+  EXPECT_EQ(screen.look.filledLines, filled) << "shown during the run";
+  EXPECT_EQ(screen.look.fileLabelColour, SMsrRunLook::kLabelError);
+  EXPECT_TRUE(screen.messages.empty()) << "no box while the winch may move";
+  for (int t = 0; t < 2000; t += 16) Tick();
+  EXPECT_EQ(real.FilledLines(), filled) << "nothing more once the unit keeps pace";
+
+  real.Stop();
+  for (int t = 0; t < 2000 && real.RunPhase() != CMsrRun::kIdle; t += 16) {
+    Tick();
+    real.OnViewUpdate();
+  }
+  ASSERT_EQ(real.RunPhase(), CMsrRun::kIdle);
+  worker.Wait();
+  real.OnViewUpdate();
+  ASSERT_EQ(screen.messages.size(), 1u);
+  EXPECT_NE(screen.messages[0].find(" " + std::to_string(filled) + " ライン（1 か所）"), std::string::npos)
+      << screen.messages[0];
+
+  const std::optional<std::vector<SFilledDepths>> ranges = ReadFilledRanges(dir.Folder() + "000.json");
+  ASSERT_TRUE(ranges.has_value());
+  ASSERT_EQ(ranges->size(), 1u);
+  const SFilledDepths range = (*ranges)[0];
+  EXPECT_EQ(range.count, filled);
+  CVorlFile file;
+  ASSERT_TRUE(file.Open(dir.Folder() + "000.vorlx"));
+  const std::int64_t first = (range.firstUm - file.StartUm()) / file.StepUm();
+  EXPECT_EQ(range.firstUm, file.StartUm() + first * file.StepUm());
+  EXPECT_EQ(range.lastUm, range.firstUm + (filled - 1) * std::int64_t{file.StepUm()});
+  EXPECT_EQ(first, real.FilledRecords()[0].firstRecord);
+  // The copies and the line after them are alike in the file (the unit's burst may add more alike).
+  CSuspectedFills suspected(file.RecordSize());
+  ASSERT_TRUE(FindSuspectedFills(file, suspected));
+  ASSERT_EQ(suspected.Count(), 1);
+  EXPECT_LE(suspected.Listed()[0].firstRecord, first);
+  EXPECT_GE(suspected.Listed()[0].lastRecord, first + filled);
 }
 
 TEST_F(MsrExportWorkerTest, AFailedExportComesBackAsText) {
-  ASSERT_TRUE(worker.Start(dir.Folder() + "missing.vorlx"));
+  ASSERT_TRUE(worker.Start(dir.Folder() + "missing.vorlx", std::nullopt));
   worker.Wait();
   std::string failure;
   ASSERT_TRUE(worker.TakeFinished(&failure));

@@ -87,6 +87,54 @@ TEST_F(MsrRunLinesTest, FortyFiveNewLinesGiveFifteenCopiesOfTheOldestHeldLineThe
   }
 }
 
+// The copies keep one record per step, but each fill is counted where it happens: on screen at
+// once, in one message after the run, and handed to the depth file as records.
+TEST_F(MsrRunLinesTest, FilledLinesAreCountedShownAtOnceAndToldAfterTheRun) {
+  WriteStatus(100, startDepth);
+  run.LineHandler();
+  WriteStatus(110, startDepth + 10 * 250);
+  run.LineHandler();
+  ASSERT_EQ(run.FilledLines(), 0);
+  EXPECT_EQ(screen.look.filledLines, 0);
+  EXPECT_EQ(screen.look.fileLabelColour, SMsrRunLook::kLabelRecording);
+
+  WriteStatus(155, startDepth + 55 * 250);  // 45 new: 15 lost
+  run.LineHandler();
+  EXPECT_EQ(run.FilledLines(), 15);
+  EXPECT_EQ(screen.look.filledLines, 15) << "shown during the run";
+  EXPECT_EQ(screen.look.fileLabel, "000.vorlx");
+  EXPECT_EQ(screen.look.fileLabelColour, SMsrRunLook::kLabelError);
+  WriteStatus(200, startDepth + 100 * 250);  // 45 new again: 15 more, 30 records later
+  run.LineHandler();
+  ASSERT_EQ(run.LinesTaken(), 100);
+  EXPECT_EQ(run.FilledLines(), 30);
+  EXPECT_EQ(run.FilledRecords(), (std::vector<SFilledRecords>{{10, 15}, {55, 15}}));
+  EXPECT_TRUE(screen.messages.empty()) << "no box while the winch may move";
+
+  run.Stop();
+  EXPECT_EQ(screen.look.filledLines, 30) << "still shown after the stop";
+  EXPECT_EQ(screen.look.fileLabelColour, SMsrRunLook::kLabelError);
+  clock.Advance(CMsrRun::kFinishGiveUpMs);
+  run.OnViewUpdate();
+  ASSERT_EQ(run.RunPhase(), CMsrRun::kIdle);
+  ASSERT_EQ(exporter.filled.size(), 1u);
+  EXPECT_EQ(exporter.filled[0], (std::vector<SFilledRecords>{{10, 15}, {55, 15}}));
+  exporter.End();
+  run.OnViewUpdate();
+  ASSERT_EQ(screen.messages.size(), 1u) << "a run with fills gets its message when nothing else failed";
+  EXPECT_NE(screen.messages[0].find(" 30 ライン（2 か所）"), std::string::npos) << screen.messages[0];
+
+  // The records the depth file will name hold the copies: 15 of line 115, then line 115 itself.
+  const std::vector<std::uint8_t> bytes = ReadFile(dir.Folder() + "000.vorlx");
+  ASSERT_EQ(bytes.size(), 512u + 100u * 2164u);
+  for (int i = 10; i <= 25; ++i) EXPECT_EQ(0, std::memcmp(bytes.data() + 512 + i * 2164 + 4, Line(125).data(), 2160)) << i;
+
+  // The next run starts counting anew.
+  ASSERT_EQ(run.Arm(true), CMsrRun::EArm::Armed);
+  EXPECT_EQ(run.FilledLines(), 0);
+  EXPECT_EQ(screen.look.filledLines, 0);
+}
+
 TEST_F(MsrRunLinesTest, TheSameRecordSeenAgainTakesNothing) {
   WriteStatus(3, startDepth + 3 * 250);
   run.LineHandler();

@@ -70,9 +70,10 @@ class CRecordingRunScreen final : public IMsrRunScreen {
 class CManualExport final : public IMsrRunExport {
  public:
   explicit CManualExport(const CSimUnit& unit) : m_unit(unit) {}
-  bool Start(const std::string& path) override {
+  bool Start(const std::string& path, const std::optional<std::vector<SFilledRecords>>& filledRecords) override {
     if (refuse) return false;
     started.push_back(path);
+    filled.push_back(filledRecords);
     const CSimCommand* motion = m_unit.LastCommand(0x89);
     stopOnWireAtStart = motion != nullptr && motion->data[3] == 8 && motion->data[11] == 1;
     winchAtRestAtStart = !m_unit.MotorDriven();
@@ -99,6 +100,7 @@ class CManualExport final : public IMsrRunExport {
   bool finished = false;
   std::string failureText;
   std::vector<std::string> started;
+  std::vector<std::optional<std::vector<SFilledRecords>>> filled;  // as given with each start
   bool stopOnWireAtStart = false;
   bool winchAtRestAtStart = false;
 

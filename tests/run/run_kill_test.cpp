@@ -76,7 +76,7 @@ TEST_F(RunKillTest, ARunKilledMidwayLosesAtMostHalfAMetreAndIsRecoveredAtTheNext
 
   // The next start finds the run cut short and makes its picture.
   ASSERT_EQ(RunsWithoutPicture(dir.Folder(), {}), std::vector<std::string>{path});
-  CMsrExportWorker worker([](const std::string& record) -> CMsrExportWorker::Task {
+  CMsrExportWorker worker([](const std::string& record, const auto&) -> CMsrExportWorker::Task {
     return [record](const CMsrExportWorker::Progress&) -> std::string {
       CBoxTextRenderer text;
       SDevImgExportSetup setup;
@@ -85,7 +85,7 @@ TEST_F(RunKillTest, ARunKilledMidwayLosesAtMostHalfAMetreAndIsRecoveredAtTheNext
       return exporter.ExportJpeg(record) == EDevImgExport::kOk ? std::string() : exporter.ErrorText();
     };
   });
-  ASSERT_TRUE(worker.Start(path));
+  ASSERT_TRUE(worker.Start(path, std::nullopt));
   worker.Wait();
   std::string failure = "not finished";
   ASSERT_TRUE(worker.TakeFinished(&failure));

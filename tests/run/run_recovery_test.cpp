@@ -65,12 +65,13 @@ class RunRecoveryTest : public RunFixture {
 };
 
 // The real export on its worker thread, as the program makes the pictures.
-CMsrExportWorker::Task RealExport(const std::string& record) {
-  return [record](const CMsrExportWorker::Progress&) -> std::string {
+CMsrExportWorker::Task RealExport(const std::string& record, const std::optional<std::vector<SFilledRecords>>& filled) {
+  return [record, filled](const CMsrExportWorker::Progress&) -> std::string {
     CBoxTextRenderer text;
     SDevImgExportSetup setup;
     setup.leftMargin = 60;
     CDevImgExport exporter(setup, &text);
+    exporter.SetFilledRecords(filled);
     return exporter.ExportJpeg(record) == EDevImgExport::kOk ? std::string() : exporter.ErrorText();
   };
 }
@@ -178,6 +179,25 @@ TEST_F(RunRecoveryTest, AKillDuringTheRebuildStillEndsInThePicturesAtTheNextStar
   ASSERT_EQ(screen.notices.size(), 1u);
   EXPECT_NE(screen.notices[0].find("000.vorlx"), std::string::npos);
   EXPECT_EQ(JournalLines(), (std::vector<std::string>{"started " + path, "started " + path, "done " + path}));
+}
+
+// A run cut short after its depth file named its fills (its picture lost since): the rebuild
+// from the record file alone keeps the ranges.
+TEST_F(RunRecoveryTest, TheRebuildKeepsTheFilledRangesOfAnExistingDepthFile) {
+  const std::string path = Record("000.vorlx", 40);
+  const std::string ranges = R"([{"first_um":2500,"last_um":5000,"count":11}])";
+  std::ofstream(dir.Folder() + "000.json") << R"({"depth_file_version":1,"file":"000.vorlx","pictures":[],"filled_ranges":)"
+                                           << ranges << "}\n";
+  CMsrExportWorker worker(&RealExport);
+  CMsrRun next{{scheduler, prm, msr, cap, ctx.link, clock}, params, &screen, &worker};
+  next.RecoverRuns(RunsWithoutPicture(dir.Folder(), {}), TriedList());
+  worker.Wait();
+  next.OnViewUpdate();
+  ASSERT_TRUE(HasExportedPictures(path));
+  std::ifstream in(dir.Folder() + "000.json");
+  const std::string depth((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(depth.find("\"pictures\":[{"), std::string::npos) << "written anew: " << depth;
+  EXPECT_NE(depth.find("\"filled_ranges\":" + ranges), std::string::npos) << depth;
 }
 
 TEST_F(RunRecoveryTest, ARunWhoseRebuildDiesTwiceIsSkippedAndNamedAtEachStart) {

@@ -160,6 +160,37 @@ TEST_F(ViewLook, TheFileNameLabelShowsOnlyWithAName) {
   EXPECT_FALSE(view->Control(kFileName)->isVisible());
 }
 
+// Filled lines show beside the lost ones on the red label, during the run and after it, also
+// for a viewing run, which has no file name; the count fits the label.
+TEST_F(ViewLook, TheFileNameLabelCountsLostRecordsAndFilledLines) {
+  ASSERT_TRUE(StartInitialised());
+  SMsrRunLook look;
+  look.phase = SMsrRunLook::Phase::Running;
+  look.fileLabel = "1234.vorlx";
+  look.fileLabelColour = SMsrRunLook::kLabelError;
+  look.lostRecords = 3;
+  look.filledLines = 15000;
+  view->ApplyRunLook(look);
+  EXPECT_EQ(view->ControlText(kFileName), "1234.vorlx -3 補完15000");
+  QWidget* label = view->Control(kFileName);
+  EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(view->ControlText(kFileName)), label->width() - 4);
+  EXPECT_EQ(Shot().pixelColor(label->geometry().topLeft() + QPoint(2, 2)), ToQColor(SMsrRunLook::kLabelError));
+  EXPECT_EQ(label->geometry().right(), kFileNameRect.right()) << "grown to the left";
+
+  look.fileLabel = "003.vorlx";
+  look.lostRecords = 0;
+  look.filledLines = 0;
+  view->ApplyRunLook(look);
+  EXPECT_EQ(view->ControlText(kFileName), "003.vorlx");
+  EXPECT_EQ(label->geometry(), kFileNameRect) << "back to its own place";
+
+  look.fileLabel.clear();
+  look.filledLines = 4;
+  view->ApplyRunLook(look);
+  EXPECT_TRUE(label->isVisible());
+  EXPECT_EQ(view->ControlText(kFileName), "補完4");
+}
+
 // The screen in English: installed before the fixture makes the view, taken back after.
 struct SEnglish {
   SEnglish() {
@@ -201,6 +232,21 @@ TEST_F(ViewLookEnglish, LongerWordsGetASmallerFontInsteadOfLosingTheirEnds) {
   }
   EXPECT_LT(Size(view->Control(kSpeedMeasure)->font()), screenSize) << "Measure is wider than 計測";
   EXPECT_EQ(ArtLanguage(), "en") << "the button pictures' words too";
+}
+
+TEST_F(ViewLookEnglish, TheFilledLinesOnTheLabelInEnglishFit) {
+  ASSERT_TRUE(English());
+  ASSERT_TRUE(StartInitialised());
+  SMsrRunLook look;
+  look.phase = SMsrRunLook::Phase::Running;
+  look.fileLabel = "1234.vorlx";
+  look.fileLabelColour = SMsrRunLook::kLabelError;
+  look.lostRecords = 3;
+  look.filledLines = 15000;
+  view->ApplyRunLook(look);
+  EXPECT_EQ(view->ControlText(kFileName), "1234.vorlx -3 filled 15000");
+  QWidget* label = view->Control(kFileName);
+  EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(view->ControlText(kFileName)), label->width() - 4);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -74,7 +75,8 @@ TEST_F(VorlxTest, InfoJsonReportsEveryFieldOfAnUpwardUtf16Run) {
                 "\"record_size\":1084,\"records\":1001,\"usable_lines\":1000,\"whole_mm_lines\":1000,"
                 "\"start_depth_m\":2,\"start_um\":2000000,\"end_um\":1500000,\"upper_um\":1500000,"
                 "\"lower_um\":2000000,\"hole_diameter_mm\":42.5,\"rotation_angle\":-12.5,"
-                "\"reference_angle\":0,\"value_a\":1.5,\"ds_letter\":\"D\",\"stamp\":305419896}\n");
+                "\"reference_angle\":0,\"value_a\":1.5,\"ds_letter\":\"D\",\"stamp\":305419896,"
+                "\"suspected_fills\":0,\"suspected_fill_lines\":0}\n");
 }
 
 TEST_F(VorlxTest, InfoJsonOfALegacyFileAndA720PixelFile) {
@@ -193,6 +195,51 @@ TEST_F(VorlxTest, CheckWarnsOfWhatNoRunWritesAndKeepsTheExitCode) {
   EXPECT_NE(run.out.find(cut + ": warning: run date 2024-13-01 is impossible\n"), std::string::npos);
   EXPECT_NE(run.out.find(cut + ": warning: run time 99:99:99 is impossible\n"), std::string::npos);
   EXPECT_NE(run.out.find(cut + ": trailing partial record of 33 bytes\n"), std::string::npos);
+}
+
+// Records 5 to 8 as a fill of three lines leaves them (three copies of the line after them), and
+// 14, 15 as two real lines that happen to be alike: the file cannot tell them apart.
+vorltest::Block RecordsWithIdenticalRuns() {
+  vorltest::Block data = vorltest::Records(20, 1084, 50);
+  for (int copy : {5, 6, 7}) std::memcpy(&data[copy * 1084 + 4], &data[8 * 1084 + 4], 1080);
+  std::memset(&data[14 * 1084 + 4], 0, 1080);
+  std::memset(&data[15 * 1084 + 4], 0, 1080);
+  return data;
+}
+
+TEST_F(VorlxTest, CheckWarnsOfSuspectedFillsByRecordRangeAndKeepsTheExitCode) {
+  const std::string path = Write("000.vorlx", vorltest::Header600(), RecordsWithIdenticalRuns());
+  VorlxRunResult run = Vorlx({"check", path});
+  EXPECT_EQ(run.code, 0) << "depth tags and size are sound";
+  EXPECT_EQ(run.out, path + ": warning: records 5 to 8 have identical pixels: suspected fill of 3 lines\n" + path +
+                         ": warning: records 14 to 15 have identical pixels: suspected fill of 1 line\n" + path +
+                         ": ok\n");
+  EXPECT_EQ(run.err, "");
+
+  // A file with a problem as well keeps its exit code 1.
+  vorltest::Block gaps = RecordsWithIdenticalRuns();
+  vorltest::PutTag(gaps, 1084 * 10, 7);
+  const std::string broken = Write("001.vorlx", vorltest::Header600(), gaps);
+  run = Vorlx({"check", broken});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.out.find(broken + ": warning: records 5 to 8 "), std::string::npos) << run.out;
+
+  const VorlxRunResult info = Vorlx({"info", "--json", path});
+  EXPECT_EQ(info.code, 0);
+  EXPECT_NE(info.out.find("\"suspected_fills\":2,\"suspected_fill_lines\":4}"), std::string::npos) << info.out;
+  EXPECT_NE(Vorlx({"info", path}).out.find("suspected_fills: 2\nsuspected_fill_lines: 4\n"), std::string::npos);
+}
+
+TEST_F(VorlxTest, CheckNamesTheFirstTwentySuspectedFillsThenCountsTheRest) {
+  vorltest::Block data = vorltest::Records(100, 1084, 50);
+  for (int pair = 0; pair < 25; ++pair)  // records 4k and 4k + 1 alike
+    std::memcpy(&data[(pair * 4 + 1) * 1084 + 4], &data[pair * 4 * 1084 + 4], 1080);
+  const std::string path = Write("000.vorlx", vorltest::Header600(), data);
+  const VorlxRunResult run = Vorlx({"check", path});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.out.find(path + ": warning: records 76 to 77 have identical pixels"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("records 80 to 81"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(path + ": warning: and 5 more suspected fills of 5 lines\n"), std::string::npos) << run.out;
 }
 
 TEST_F(VorlxTest, InfoShowsTheTrueRecordCountPast2To31) {

@@ -76,8 +76,11 @@ const CVorlxCommand kCheck{"check",
                            "      start at 0 or do not grow by one line step per record. Warns\n"
                            "      (\"FILE: warning: ...\") of what no run writes: a start depth that is\n"
                            "      not a finite number or lies beyond +-2147.483647 m, an impossible run\n"
-                           "      date or time, more records than readers take. --progress: a line on\n"
-                           "      stderr at most once a second while a file is read.\n"
+                           "      date or time, more records than readers take; and of records with\n"
+                           "      identical pixels, named by record range (suspected fills: a run fills\n"
+                           "      lines the unit's ring overran with copies; truly alike lines look the\n"
+                           "      same). --progress: a line on stderr at most once a second while a\n"
+                           "      file is read.\n"
                            "      Exit 0 when all files are sound, 1 when a problem was found, 2 when a\n"
                            "      file cannot be read; warnings leave it as it is.",
                            RunCheck};

@@ -8,6 +8,7 @@
 #include "command.h"
 #include "record/json_line.h"
 #include "record/record_json_keys.h"
+#include "record/suspected_fills.h"
 #include "record/vorl_file.h"
 
 namespace {
@@ -24,7 +25,7 @@ std::string WithoutTrailingSpaces(std::string text) {
   return text;
 }
 
-std::vector<InfoField> Describe(const std::string& path, const CVorlFile& file) {
+std::vector<InfoField> Describe(const std::string& path, const CVorlFile& file, const CSuspectedFills& fills) {
   const CVorlHeader& h = file.Header();
   char date[48];
   char time[48];
@@ -63,6 +64,9 @@ std::vector<InfoField> Describe(const std::string& path, const CVorlFile& file) 
       {"value_a", h.m_valueA},
       {"ds_letter", Letter(h.m_dsLetter)},
       {"stamp", std::int64_t{h.m_stamp}},
+      // Runs of records with identical pixels, and the copies a fill would have made in them.
+      {"suspected_fills", fills.Count()},
+      {"suspected_fill_lines", fills.Lines()},
   };
 }
 
@@ -143,7 +147,14 @@ int RunInfo(const VorlxArgs& args, std::ostream& out, std::ostream& err) {
       code = kExitUnreadable;
       continue;
     }
-    const std::vector<InfoField> fields = Describe(path, file);
+    CSuspectedFills fills(file.RecordSize());
+    std::int64_t failedAt = 0;
+    if (!FindSuspectedFills(file, fills, &failedAt)) {
+      VorlxFileError(err, path, "records cannot be read from record " + std::to_string(failedAt));
+      code = kExitUnreadable;
+      continue;
+    }
+    const std::vector<InfoField> fields = Describe(path, file, fills);
     if (json) {
       out << JsonLine(fields) << "\n";
     } else {
@@ -157,9 +168,11 @@ int RunInfo(const VorlxArgs& args, std::ostream& out, std::ostream& err) {
 
 const CVorlxCommand kInfo{"info",
                           "[--json] FILE...\n"
-                          "      header and derived values of each file; with --json one JSON object\n"
-                          "      per file and line. Exit 0, or 2 when a file cannot be opened or its\n"
-                          "      header cannot describe a run (the reason names the field).",
+                          "      header and derived values of each file, and the runs of records with\n"
+                          "      identical pixels (suspected_fills, suspected_fill_lines: what a fill of\n"
+                          "      lost lines leaves, as vorlx check warns); with --json one JSON object\n"
+                          "      per file and line. Exit 0, or 2 when a file cannot be opened or read or\n"
+                          "      its header cannot describe a run (the reason names the field).",
                           RunInfo};
 
 }  // namespace

@@ -4,18 +4,15 @@
 #include <cstring>
 
 #include "record/vorl_file.h"
-
-namespace {
-constexpr int kDepthTagBytes = 4;
-}
+#include "record/vorl_header.h"
 
 CSuspectedFills::CSuspectedFills(int recordSize)
-    : m_pixelBytes(std::max(recordSize - kDepthTagBytes, 0)), m_previous(static_cast<std::size_t>(m_pixelBytes)) {}
+    : m_pixelBytes(std::max(recordSize - kVorlDepthTagBytes, 0)), m_previous(static_cast<std::size_t>(m_pixelBytes)) {}
 
 void CSuspectedFills::Add(const std::uint8_t* record) {
   const std::int64_t index = m_index++;
   if (m_pixelBytes == 0) return;
-  const std::uint8_t* pixels = record + kDepthTagBytes;
+  const std::uint8_t* pixels = record + kVorlDepthTagBytes;
   if (index > 0 && std::memcmp(pixels, m_previous.data(), m_previous.size()) == 0) {
     if (m_runFirst < 0) m_runFirst = index - 1;
     return;
@@ -38,7 +35,7 @@ void CSuspectedFills::Close(std::int64_t lastRecord) {
 bool FindSuspectedFills(CVorlFile& file, CSuspectedFills& fills, std::int64_t* failedAt) {
   const int recordSize = file.RecordSize();
   const std::int64_t records = file.WholeRecords();
-  if (recordSize <= kDepthTagBytes) return true;
+  if (recordSize <= kVorlDepthTagBytes) return true;
   const std::int64_t bandLimit = std::max<std::int64_t>(1, std::min<std::int64_t>(4096, (std::int64_t{64} << 20) / recordSize));
   const int band = static_cast<int>(std::min(std::max<std::int64_t>(records, 1), bandLimit));
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(band) * static_cast<std::size_t>(recordSize));

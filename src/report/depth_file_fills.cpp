@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -33,7 +34,11 @@ SReportDepthFills ParseReportDepthFills(const std::string& json) {
   const std::optional<std::vector<SFilledDepths>> ranges = ParseFilledRanges(json);
   if (!ranges) return fills;
   long long lines = 0;
-  for (const SFilledDepths& range : *ranges) lines += range.count;
+  for (const SFilledDepths& range : *ranges) {
+    // Counts no run can hold would overflow the sum: unknown, not a wrong total.
+    if (range.count > std::numeric_limits<long long>::max() - lines) return fills;
+    lines += range.count;
+  }
   fills.filledLines = lines;
   fills.filledRanges = static_cast<int>(ranges->size());
   return fills;

@@ -213,6 +213,24 @@ TEST(DepthFileFills, OptionalKeysReadWhenPresent) {
   EXPECT_FALSE(ParseReportDepthFills(R"({"depth_file_version":1,"filled_ranges":[{"first_um":4}]})").filledLines.has_value());
 }
 
+TEST(DepthFileFills, StricterThanAnyKeyAnywhere) {
+  EXPECT_FALSE(ParseReportDepthFills(R"({"pictures":[{"depth_file_version":1}]})").depthFileRead)
+      << "the version of a nested object is not the file's";
+  const SReportDepthFills nested = ParseReportDepthFills(
+      R"({"depth_file_version":1,"pictures":[{"lost_records":2,"filled_ranges":[{"first_um":1,"last_um":2,"count":3}]}]})");
+  EXPECT_TRUE(nested.depthFileRead);
+  EXPECT_FALSE(nested.lostRecords.has_value());
+  EXPECT_FALSE(nested.filledLines.has_value());
+  EXPECT_FALSE(ParseReportDepthFills(R"({"depth_file_version":1,"lost_records":2.5})").lostRecords.has_value());
+  EXPECT_FALSE(ParseReportDepthFills(R"({"depth_file_version":1,"filled_ranges":[{"first_um":1,"last_um":2,"count":0}]})")
+                   .filledLines.has_value())
+      << "a range of no lines is damaged";
+  const SReportDepthFills huge = ParseReportDepthFills(
+      R"({"depth_file_version":1,"filled_ranges":[{"first_um":1,"last_um":2,"count":9223372036854775807},)"
+      R"({"first_um":3,"last_um":4,"count":9223372036854775807}]})");
+  EXPECT_FALSE(huge.filledLines.has_value()) << "a sum that overflows is unknown, not negative";
+}
+
 // What the export writes for a run's fills is what the report reads.
 TEST(DepthFileFills, TheRangesAnExportWritesAreRead) {
   SDevImgRun run;

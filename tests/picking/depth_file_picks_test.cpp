@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <fstream>
 
 #include "picking/picks_json.h"
@@ -59,6 +60,19 @@ TEST(DepthFilePicks, TellsNoneFromEmptyFromDamaged) {
     EXPECT_EQ(ParseDepthFilePicks(c.json, picks), c.want) << c.json;
     EXPECT_EQ(picks.size(), c.picks) << c.json;
   }
+}
+
+// The viewer runs under the user's locale (Qt sets it); a decimal comma there must not break the file.
+TEST(DepthFilePicks, NumbersReadTheSameUnderACommaLocale) {
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.utf8"))
+    GTEST_SKIP() << "no German locale here";
+  std::vector<SPlanePick> picks;
+  const EDepthFilePicks read = ParseDepthFilePicks(R"({"picks":[{"depth_um":1500000,"dip_deg":12.5}]})", picks);
+  std::setlocale(LC_NUMERIC, before.c_str());
+  ASSERT_EQ(read, EDepthFilePicks::kListed);
+  ASSERT_EQ(picks.size(), 1u);
+  EXPECT_DOUBLE_EQ(picks[0].dipDeg, 12.5);
 }
 
 TEST(DepthFilePicks, FindsTheDepthFileBesideTheRecordFile) {

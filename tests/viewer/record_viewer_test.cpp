@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -42,10 +43,16 @@ class RecordViewerTest : public testing::Test {
     EXPECT_TRUE(WriteViewerRun(path, run));
     return path;
   }
+  // Waits for the run's picks too: their table comes in beside the image when they are read or
+  // picked, and positions taken before that would point elsewhere after it.
   CRecordPage* Open(const std::string& path) {
     window.OpenFiles({QString::fromStdString(path)});
     QApplication::processEvents();
-    return window.CurrentPage();
+    CRecordPage* page = window.CurrentPage();
+    QElapsedTimer timer;
+    timer.start();
+    while (page != nullptr && !page->PicksSettled() && timer.elapsed() < 30000) QTest::qWait(5);
+    return page;
   }
   // The record the fixture pixel at viewport point (x, y) comes from.
   static int RecordAt(CRecordView* view, int x, int y) {
@@ -333,8 +340,10 @@ TEST_F(RecordViewerTest, FilledRangesOfTheDepthFileAreMarkedInTheMargin) {
   run.lines = 4000;
   const std::string path = Write(run);
   std::ofstream(dir.Path() / "012.json")
-      << R"({"depth_file_version":1,"file":"012.vorlx","filled":[{"first_um":1100000,"last_um":1102500,"count":11}]})"
+      << R"({"depth_file_version":1,"file":"012.vorlx","filled_ranges":[{"first_um":1100000,"last_um":1102500,"count":11}]})"
       << "\n";
+  // Wide enough for the picks table beside the image and the fill strip at 1:1.
+  window.resize(1700, 860);
   CRecordPage* page = Open(path);
   EXPECT_TRUE(page->HeaderText().contains(QStringLiteral(": 11"))) << page->HeaderText().toStdString();
   CRecordView* view = page->View();

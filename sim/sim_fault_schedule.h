@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/clock.h"
-#include "sim/sim_fault_spec.h"
+#include "sim/sim_fault_plan.h"
 
 class CSimFaultSwitch;
 

@@ -5,7 +5,7 @@
 // schedule of --sim-faults and the developer's fault panel both go through it.
 #include <array>
 
-#include "sim/sim_fault_spec.h"
+#include "sim/sim_fault_plan.h"
 #include "sim/sim_pc_power.h"
 
 class CSimUsbPort;

@@ -27,7 +27,7 @@ namespace {
 bool TakeOptions(std::vector<std::string>& args, SLaunchOptions& launch, SUsbChoice& usb) {
   std::string error;
   if (TakeLaunchOptions(args, launch, error) && TakeUsbChoice(args, usb, error) &&
-      CUsbBackend::CheckFaultSpec(usb, error))
+      CUsbBackend::CheckFaultPlan(usb, error))
     return true;
   std::fprintf(stderr, "karvo: %s\n%s", error.c_str(), KarvoUsage().c_str());
   return false;

@@ -99,9 +99,9 @@ void CSimFaultPanel::Toggle(ESimFault fault, bool on) {
   if (row.choice != nullptr && row.choice->currentText() != QStringLiteral("all")) value = row.choice->currentText();
   if (!value.isEmpty()) item += QLatin1Char('=') + value;
   SSimFaultPlan plan;
-  SSimFaultSpecError error;
+  SSimFaultPlanError error;
   const std::string text = item.toStdString();
-  if (!ParseSimFaultSpec(text, plan, error) || plan.events.size() != 1) {
+  if (!ParseSimFaultPlan(text, plan, error) || plan.events.size() != 1) {
     m_message->setText(QString::fromStdString(error.Message()));
     Refresh();
     return;

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <array>
 
-#include "sim/sim_fault_spec.h"
+#include "sim/sim_fault_plan.h"
 
 class QCheckBox;
 class QComboBox;

@@ -9,7 +9,7 @@
 #include "platform/unit_ids.h"
 #include "platform/usb_event_pump.h"
 #include "sim/sim_fault_schedule.h"
-#include "sim/sim_fault_spec.h"
+#include "sim/sim_fault_plan.h"
 #include "sim/sim_fault_switch.h"
 #include "sim/sim_trace.h"
 #include "sim/sim_unit.h"
@@ -22,11 +22,11 @@ constexpr int kFaultPollMs = 20;
 
 }  // namespace
 
-bool CUsbBackend::CheckFaultSpec(const SUsbChoice& choice, std::string& error) {
-  if (choice.faultSpec.empty()) return true;
+bool CUsbBackend::CheckFaultPlan(const SUsbChoice& choice, std::string& error) {
+  if (choice.faultPlan.empty()) return true;
   SSimFaultPlan plan;
-  SSimFaultSpecError bad;
-  if (ParseSimFaultSpec(choice.faultSpec, plan, bad)) return true;
+  SSimFaultPlanError bad;
+  if (ParseSimFaultPlan(choice.faultPlan, plan, bad)) return true;
   error = "--sim-faults: " + bad.Message();
   return false;
 }
@@ -45,8 +45,8 @@ CUsbBackend::CUsbBackend(const SUsbChoice& choice, std::string& error) {
   m_simPowerSupply = std::make_unique<CSimPowerSupply>(
       ((noTemp ? std::filesystem::path("/tmp") : temp) / ("karvo-sim-power-" + std::to_string(getpid()))).string());
   SSimFaultPlan plan;
-  SSimFaultSpecError bad;
-  if (!choice.faultSpec.empty() && ParseSimFaultSpec(choice.faultSpec, plan, bad))
+  SSimFaultPlanError bad;
+  if (!choice.faultPlan.empty() && ParseSimFaultPlan(choice.faultPlan, plan, bad))
     m_faultSchedule = std::make_unique<CSimFaultSchedule>(std::move(plan), m_simClock);
   // What is due at the start (an unplugged unit) is there before anything opens it.
   PlayFaults();

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <vector>
 
-#include "record/suspected_fills.h"
+#include "record/repeated_records.h"
 #include "record/vorl_file.h"
 #include "record/vorl_header_warnings.h"
 
 namespace {
 constexpr int kBandRecords = 4096;
 
-void WarnOfSuspectedFills(const CSuspectedFills& fills, VorlCheckResult& result) {
-  result.suspectedFills = fills.Count();
-  result.suspectedFillLines = fills.Lines();
+void WarnOfRepeatedRecords(const CRepeatedRecords& fills, VorlCheckResult& result) {
+  result.repeatedRuns = fills.Count();
+  result.repeatedLines = fills.Lines();
   std::int64_t named = 0, namedLines = 0;
-  for (const SSuspectedFill& fill : fills.Listed()) {
+  for (const SRepeatedRun& fill : fills.Listed()) {
     if (named == kFillWarnings) break;
     result.warnings.push_back("records " + std::to_string(fill.firstRecord) + " to " +
                               std::to_string(fill.lastRecord) +
@@ -61,7 +61,7 @@ VorlCheckResult CheckVorlFile(const std::string& path, const VorlCheckProgress& 
   const int bandRecords = static_cast<int>(std::max<std::int64_t>(1, std::min(records, bandLimit)));
   std::vector<std::uint8_t> band(static_cast<std::size_t>(bandRecords) * static_cast<std::size_t>(recordSize));
   std::int64_t expected = 0;
-  CSuspectedFills fills(recordSize);
+  CRepeatedRecords fills(recordSize);
   for (std::int64_t first = 0; first < records;) {
     const int want = static_cast<int>(std::min<std::int64_t>(records - first, bandRecords));
     const int got = file.ReadStoredRecords(first, want, band.data());
@@ -88,7 +88,7 @@ VorlCheckResult CheckVorlFile(const std::string& path, const VorlCheckProgress& 
     if (progress) progress(first, records);
   }
   fills.Finish();
-  WarnOfSuspectedFills(fills, result);
+  WarnOfRepeatedRecords(fills, result);
   if (result.gapCount > 0)
     result.findings.push_back("depth tags do not grow by one step (" + std::to_string(step) +
                               ") from record " + std::to_string(result.firstGapIndex) + ": " +

@@ -21,8 +21,8 @@ struct VorlCheckResult {
   std::int64_t trailingBytes = 0;
   // Runs of records with identical pixels (a warning each, the first kFillWarnings of them),
   // and the copies a fill would have made in them.
-  std::int64_t suspectedFills = 0;
-  std::int64_t suspectedFillLines = 0;
+  std::int64_t repeatedRuns = 0;
+  std::int64_t repeatedLines = 0;
 };
 
 inline constexpr int kFillWarnings = 20;
@@ -32,5 +32,5 @@ using VorlCheckProgress = std::function<void(std::int64_t checked, std::int64_t 
 
 // Opens `path` and checks the header, a trailing partial record and the
 // depth tags (they must start at 0 and grow by the header's line step), and
-// warns of records with identical pixels (suspected fills).
+// warns of records with identical pixels (possible fills).
 VorlCheckResult CheckVorlFile(const std::string& path, const VorlCheckProgress& progress = {});

@@ -36,7 +36,7 @@ TEST_P(UsbChoiceCases, TakesOnlyItsOwnOptions) {
   }
   EXPECT_EQ(choice.simulated, c.simulated);
   EXPECT_EQ(choice.traceFile, c.trace);
-  EXPECT_EQ(choice.faultSpec, c.faults);
+  EXPECT_EQ(choice.faultPlan, c.faults);
   EXPECT_EQ(args, c.rest);
 }
 
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"trace_without_sim", {"--sim-trace", "t.jsonl"}, false, false, "", {}},
         ChoiceCase{"faults", {"--sim-faults", "unplug@20s", "--sim", "x"}, true, true, "", {"x"}, "unplug@20s"},
         ChoiceCase{"faults_equals", {"--sim", "--sim-faults=refuse=0x81@1s"}, true, true, "", {}, "refuse=0x81@1s"},
-        ChoiceCase{"faults_without_spec", {"--sim", "--sim-faults"}, false, false, "", {}},
+        ChoiceCase{"faults_without_plan", {"--sim", "--sim-faults"}, false, false, "", {}},
         ChoiceCase{"faults_empty_equals", {"--sim", "--sim-faults="}, false, false, "", {}},
         ChoiceCase{"faults_without_sim", {"--sim-faults", "unplug"}, false, false, "", {}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -61,8 +61,8 @@ TEST(VorlCheck, UnrecognisedHeaderIsAProblemAndAMissingFileUnreadable) {
 }
 
 // Runs of identical records across the seam of two bands of reading and at the file's end are
-// whole; records without pixels (the depth tag alone) are never suspected.
-TEST(VorlCheck, SuspectedFillsAcrossBandsAndAtTheEnd) {
+// whole; records without pixels (the depth tag alone) never count as a possible fill.
+TEST(VorlCheck, RepeatedRecordsAcrossBandsAndAtTheEnd) {
   CTempDir dir;
   vorltest::Block header = vorltest::Header600();
   vorltest::Put(header, 108, "0010");  // 10 pixels: 34-byte records
@@ -73,8 +73,8 @@ TEST(VorlCheck, SuspectedFillsAcrossBandsAndAtTheEnd) {
   vorltest::WriteFile(path, header, data);
   const VorlCheckResult result = CheckVorlFile(path.string());
   EXPECT_EQ(result.status, Status::Sound);
-  EXPECT_EQ(result.suspectedFills, 2);
-  EXPECT_EQ(result.suspectedFillLines, 4);
+  EXPECT_EQ(result.repeatedRuns, 2);
+  EXPECT_EQ(result.repeatedLines, 4);
   ASSERT_EQ(result.warnings.size(), 2u);
   EXPECT_EQ(result.warnings[0], "records 4094 to 4097 have identical pixels: suspected fill of 3 lines");
   EXPECT_EQ(result.warnings[1], "records 4998 to 4999 have identical pixels: suspected fill of 1 line");
@@ -83,7 +83,7 @@ TEST(VorlCheck, SuspectedFillsAcrossBandsAndAtTheEnd) {
   const auto bare = dir.Path() / "001.vorlx";
   vorltest::WriteFile(bare, header, vorltest::Records(50, 4, 50));
   const VorlCheckResult tagsOnly = CheckVorlFile(bare.string());
-  EXPECT_EQ(tagsOnly.suspectedFills, 0);
+  EXPECT_EQ(tagsOnly.repeatedRuns, 0);
   EXPECT_TRUE(tagsOnly.warnings.empty());
 }
 

@@ -10,7 +10,7 @@
 #include "imaging/dev_img_export.h"
 #include "jpeg_test_decode.h"
 #include "record/filled_ranges.h"
-#include "record/suspected_fills.h"
+#include "record/repeated_records.h"
 #include "record/vorl_file.h"
 #include "run/msr_export_worker.h"
 #include "run_fixture.h"
@@ -116,11 +116,11 @@ TEST_F(MsrExportWorkerTest, LinesTheUnitOutranTheHostWithAreShownToldAndInTheDep
   EXPECT_EQ(range.lastUm, range.firstUm + (filled - 1) * std::int64_t{file.StepUm()});
   EXPECT_EQ(first, real.FilledRecords()[0].firstRecord);
   // The copies and the line after them are alike in the file (the unit's burst may add more alike).
-  CSuspectedFills suspected(file.RecordSize());
-  ASSERT_TRUE(FindSuspectedFills(file, suspected));
-  ASSERT_EQ(suspected.Count(), 1);
-  EXPECT_LE(suspected.Listed()[0].firstRecord, first);
-  EXPECT_GE(suspected.Listed()[0].lastRecord, first + filled);
+  CRepeatedRecords repeated(file.RecordSize());
+  ASSERT_TRUE(FindRepeatedRecords(file, repeated));
+  ASSERT_EQ(repeated.Count(), 1);
+  EXPECT_LE(repeated.Listed()[0].firstRecord, first);
+  EXPECT_GE(repeated.Listed()[0].lastRecord, first + filled);
 }
 
 TEST_F(MsrExportWorkerTest, AFailedExportComesBackAsText) {

@@ -207,7 +207,7 @@ vorltest::Block RecordsWithIdenticalRuns() {
   return data;
 }
 
-TEST_F(VorlxTest, CheckWarnsOfSuspectedFillsByRecordRangeAndKeepsTheExitCode) {
+TEST_F(VorlxTest, CheckWarnsOfPossibleFillsByRecordRangeAndKeepsTheExitCode) {
   const std::string path = Write("000.vorlx", vorltest::Header600(), RecordsWithIdenticalRuns());
   VorlxRunResult run = Vorlx({"check", path});
   EXPECT_EQ(run.code, 0) << "depth tags and size are sound";
@@ -230,7 +230,7 @@ TEST_F(VorlxTest, CheckWarnsOfSuspectedFillsByRecordRangeAndKeepsTheExitCode) {
   EXPECT_NE(Vorlx({"info", path}).out.find("suspected_fills: 2\nsuspected_fill_lines: 4\n"), std::string::npos);
 }
 
-TEST_F(VorlxTest, CheckNamesTheFirstTwentySuspectedFillsThenCountsTheRest) {
+TEST_F(VorlxTest, CheckNamesTheFirstTwentyPossibleFillsThenCountsTheRest) {
   vorltest::Block data = vorltest::Records(100, 1084, 50);
   for (int pair = 0; pair < 25; ++pair)  // records 4k and 4k + 1 alike
     std::memcpy(&data[(pair * 4 + 1) * 1084 + 4], &data[pair * 4 * 1084 + 4], 1080);

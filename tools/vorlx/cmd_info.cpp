@@ -8,7 +8,7 @@
 #include "command.h"
 #include "record/json_line.h"
 #include "record/record_json_keys.h"
-#include "record/suspected_fills.h"
+#include "record/repeated_records.h"
 #include "record/vorl_file.h"
 
 namespace {
@@ -25,7 +25,7 @@ std::string WithoutTrailingSpaces(std::string text) {
   return text;
 }
 
-std::vector<InfoField> Describe(const std::string& path, const CVorlFile& file, const CSuspectedFills& fills) {
+std::vector<InfoField> Describe(const std::string& path, const CVorlFile& file, const CRepeatedRecords& fills) {
   const CVorlHeader& h = file.Header();
   char date[48];
   char time[48];
@@ -147,9 +147,9 @@ int RunInfo(const VorlxArgs& args, std::ostream& out, std::ostream& err) {
       code = kExitUnreadable;
       continue;
     }
-    CSuspectedFills fills(file.RecordSize());
+    CRepeatedRecords fills(file.RecordSize());
     std::int64_t failedAt = 0;
-    if (!FindSuspectedFills(file, fills, &failedAt)) {
+    if (!FindRepeatedRecords(file, fills, &failedAt)) {
       VorlxFileError(err, path, "records cannot be read from record " + std::to_string(failedAt));
       code = kExitUnreadable;
       continue;

@@ -1,4 +1,4 @@
-#include "sim/sim_fault_spec.h"
+#include "sim/sim_fault_plan.h"
 
 #include <algorithm>
 #include <array>
@@ -127,7 +127,7 @@ const char* ValueHint(EValue kind) {
   return "no value";
 }
 
-bool Fail(SSimFaultSpecError& error, ESimFaultSpecError kind, std::string_view item, std::string_view part) {
+bool Fail(SSimFaultPlanError& error, ESimFaultPlanError kind, std::string_view item, std::string_view part) {
   error.kind = kind;
   error.item = std::string(item);
   error.part = std::string(part);
@@ -135,14 +135,14 @@ bool Fail(SSimFaultSpecError& error, ESimFaultSpecError kind, std::string_view i
 }
 
 // One item: NAME[=VALUE][@TIME][+DURATION].
-bool ParseItem(std::string_view item, std::vector<SSimFaultEvent>& events, SSimFaultSpecError& error) {
+bool ParseItem(std::string_view item, std::vector<SSimFaultEvent>& events, SSimFaultPlanError& error) {
   std::string_view rest = item;
   const std::size_t nameEnd = std::min({rest.find('='), rest.find('@'), rest.find('+'), rest.size()});
   const std::string_view name = Trim(rest.substr(0, nameEnd));
   rest.remove_prefix(nameEnd);
   const bool replug = name == kReplug;
   const SFaultInfo* info = replug ? &Info(ESimFault::Unplug) : Find(name);
-  if (info == nullptr) return Fail(error, ESimFaultSpecError::UnknownFault, item, name);
+  if (info == nullptr) return Fail(error, ESimFaultPlanError::UnknownFault, item, name);
 
   SSimFaultSetting setting{info->fault, info->defaultValue};
   if (!rest.empty() && rest.front() == '=') {
@@ -150,8 +150,8 @@ bool ParseItem(std::string_view item, std::vector<SSimFaultEvent>& events, SSimF
     const std::size_t end = std::min({rest.find('@'), rest.find('+'), rest.size()});
     const std::string_view value = Trim(rest.substr(0, end));
     rest.remove_prefix(end);
-    if (replug || info->value == EValue::None) return Fail(error, ESimFaultSpecError::ValueNotTaken, item, value);
-    if (!ParseValue(info->value, value, setting.value)) return Fail(error, ESimFaultSpecError::BadValue, item, value);
+    if (replug || info->value == EValue::None) return Fail(error, ESimFaultPlanError::ValueNotTaken, item, value);
+    if (!ParseValue(info->value, value, setting.value)) return Fail(error, ESimFaultPlanError::BadValue, item, value);
   }
   std::uint64_t at = 0;
   bool timed = false;
@@ -160,7 +160,7 @@ bool ParseItem(std::string_view item, std::vector<SSimFaultEvent>& events, SSimF
     const std::size_t end = std::min(rest.find('+'), rest.size());
     const std::string_view time = Trim(rest.substr(0, end));
     rest.remove_prefix(end);
-    if (!ParseTime(time, at)) return Fail(error, ESimFaultSpecError::BadTime, item, time);
+    if (!ParseTime(time, at)) return Fail(error, ESimFaultPlanError::BadTime, item, time);
     timed = true;
   }
   std::uint64_t duration = 0;
@@ -168,12 +168,12 @@ bool ParseItem(std::string_view item, std::vector<SSimFaultEvent>& events, SSimF
     rest.remove_prefix(1);
     const std::string_view text = Trim(rest);
     rest = {};
-    if (replug) return Fail(error, ESimFaultSpecError::DurationNotTaken, item, text);
+    if (replug) return Fail(error, ESimFaultPlanError::DurationNotTaken, item, text);
     if (!ParseTime(text, duration) || duration == 0)
-      return Fail(error, ESimFaultSpecError::BadDuration, item, text);
+      return Fail(error, ESimFaultPlanError::BadDuration, item, text);
   }
-  if (!Trim(rest).empty()) return Fail(error, ESimFaultSpecError::TrailingText, item, Trim(rest));
-  if (replug && !timed) return Fail(error, ESimFaultSpecError::TimeNeeded, item, name);
+  if (!Trim(rest).empty()) return Fail(error, ESimFaultPlanError::TrailingText, item, Trim(rest));
+  if (replug && !timed) return Fail(error, ESimFaultPlanError::TimeNeeded, item, name);
 
   events.push_back(SSimFaultEvent{at, setting, !replug});
   if (duration > 0) events.push_back(SSimFaultEvent{at + duration, setting, false});
@@ -186,42 +186,42 @@ const char* SimFaultName(ESimFault fault) { return Info(fault).name; }
 
 SSimFaultSetting DefaultSimFaultSetting(ESimFault fault) { return {fault, Info(fault).defaultValue}; }
 
-std::string SSimFaultSpecError::Message() const {
+std::string SSimFaultPlanError::Message() const {
   const std::string quoted = "\"" + item + "\"";
   const std::string bad = "\"" + part + "\"";
   switch (kind) {
-    case ESimFaultSpecError::EmptyItem: return "an empty item (two commas, or a comma at an end)";
-    case ESimFaultSpecError::UnknownFault: {
+    case ESimFaultPlanError::EmptyItem: return "an empty item (two commas, or a comma at an end)";
+    case ESimFaultPlanError::UnknownFault: {
       std::string known;
       for (const SFaultInfo& f : kFaults) known += std::string(known.empty() ? "" : ", ") + f.name;
       return quoted + ": unknown fault " + bad + " (" + known + ", replug)";
     }
-    case ESimFaultSpecError::ValueNotTaken: return quoted + ": this fault takes no value, " + bad + " is too much";
-    case ESimFaultSpecError::BadValue: {
+    case ESimFaultPlanError::ValueNotTaken: return quoted + ": this fault takes no value, " + bad + " is too much";
+    case ESimFaultPlanError::BadValue: {
       const SFaultInfo* info = nullptr;
       const std::string_view name = std::string_view(item).substr(0, item.find('='));
       info = Find(Trim(name));
       return quoted + ": bad value " + bad + " (" + (info != nullptr ? ValueHint(info->value) : "") + ")";
     }
-    case ESimFaultSpecError::BadTime:
+    case ESimFaultPlanError::BadTime:
       return quoted + ": bad time " + bad + " (a whole number with ms, s or m, e.g. 20s)";
-    case ESimFaultSpecError::BadDuration:
+    case ESimFaultPlanError::BadDuration:
       return quoted + ": bad duration " + bad + " (more than 0, with ms, s or m, e.g. 5s)";
-    case ESimFaultSpecError::TimeNeeded: return quoted + ": replug needs a time, e.g. replug@25s";
-    case ESimFaultSpecError::DurationNotTaken: return quoted + ": replug takes no duration, " + bad + " is too much";
-    case ESimFaultSpecError::TrailingText: return quoted + ": unexpected " + bad;
+    case ESimFaultPlanError::TimeNeeded: return quoted + ": replug needs a time, e.g. replug@25s";
+    case ESimFaultPlanError::DurationNotTaken: return quoted + ": replug takes no duration, " + bad + " is too much";
+    case ESimFaultPlanError::TrailingText: return quoted + ": unexpected " + bad;
   }
   return quoted;
 }
 
-bool ParseSimFaultSpec(std::string_view spec, SSimFaultPlan& plan, SSimFaultSpecError& error) {
+bool ParseSimFaultPlan(std::string_view spec, SSimFaultPlan& plan, SSimFaultPlanError& error) {
   plan.events.clear();
   std::vector<SSimFaultEvent> events;
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = spec.find(',', start);
     const std::string_view item = spec.substr(start, comma == std::string_view::npos ? spec.npos : comma - start);
-    if (Trim(item).empty()) return Fail(error, ESimFaultSpecError::EmptyItem, item, item);
+    if (Trim(item).empty()) return Fail(error, ESimFaultPlanError::EmptyItem, item, item);
     if (!ParseItem(Trim(item), events, error)) return false;
     if (comma == std::string_view::npos) break;
     start = comma + 1;

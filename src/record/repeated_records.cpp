@@ -1,4 +1,4 @@
-#include "record/suspected_fills.h"
+#include "record/repeated_records.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,10 +6,10 @@
 #include "record/vorl_file.h"
 #include "record/vorl_header.h"
 
-CSuspectedFills::CSuspectedFills(int recordSize)
+CRepeatedRecords::CRepeatedRecords(int recordSize)
     : m_pixelBytes(std::max(recordSize - kVorlDepthTagBytes, 0)), m_previous(static_cast<std::size_t>(m_pixelBytes)) {}
 
-void CSuspectedFills::Add(const std::uint8_t* record) {
+void CRepeatedRecords::Add(const std::uint8_t* record) {
   const std::int64_t index = m_index++;
   if (m_pixelBytes == 0) return;
   const std::uint8_t* pixels = record + kVorlDepthTagBytes;
@@ -21,18 +21,18 @@ void CSuspectedFills::Add(const std::uint8_t* record) {
   std::memcpy(m_previous.data(), pixels, m_previous.size());
 }
 
-void CSuspectedFills::Finish() { Close(m_index - 1); }
+void CRepeatedRecords::Finish() { Close(m_index - 1); }
 
-void CSuspectedFills::Close(std::int64_t lastRecord) {
+void CRepeatedRecords::Close(std::int64_t lastRecord) {
   if (m_runFirst < 0) return;
-  const SSuspectedFill run{m_runFirst, lastRecord};
+  const SRepeatedRun run{m_runFirst, lastRecord};
   ++m_count;
   m_lines += run.Lines();
   if (m_listed.size() < kListed) m_listed.push_back(run);
   m_runFirst = -1;
 }
 
-bool FindSuspectedFills(CVorlFile& file, CSuspectedFills& fills, std::int64_t* failedAt) {
+bool FindRepeatedRecords(CVorlFile& file, CRepeatedRecords& fills, std::int64_t* failedAt) {
   const int recordSize = file.RecordSize();
   const std::int64_t records = file.WholeRecords();
   if (recordSize <= kVorlDepthTagBytes) return true;

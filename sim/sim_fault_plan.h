@@ -74,7 +74,7 @@ struct SSimFaultPlan {
   std::vector<SSimFaultEvent> events;
 };
 
-enum class ESimFaultSpecError : std::uint8_t {
+enum class ESimFaultPlanError : std::uint8_t {
   EmptyItem,         // ",," or a spec that is empty
   UnknownFault,      // the name is none of the faults
   ValueNotTaken,     // "frozen-heartbeat=3": the fault has no value
@@ -87,8 +87,8 @@ enum class ESimFaultSpecError : std::uint8_t {
 };
 
 // What is wrong and where: the item and the part of it that is bad.
-struct SSimFaultSpecError {
-  ESimFaultSpecError kind = ESimFaultSpecError::EmptyItem;
+struct SSimFaultPlanError {
+  ESimFaultPlanError kind = ESimFaultPlanError::EmptyItem;
   std::string item;  // the whole item as written
   std::string part;  // the bad part of it (the name, the value, the time, ...)
   // One line for the user, e.g. `"timeout=77": unknown endpoint "77" (ctrl, 01, 81 or 86)`.
@@ -96,5 +96,5 @@ struct SSimFaultSpecError {
 };
 
 // Parses spec into plan; false with error set when a part is bad (plan is then empty).
-[[nodiscard]] bool ParseSimFaultSpec(std::string_view spec, SSimFaultPlan& plan,
-                                     SSimFaultSpecError& error);
+[[nodiscard]] bool ParseSimFaultPlan(std::string_view spec, SSimFaultPlan& plan,
+                                     SSimFaultPlanError& error);

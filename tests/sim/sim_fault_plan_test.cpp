@@ -9,7 +9,7 @@
 #include "platform/power_status.h"
 #include "device/byte_order.h"
 #include "sim/sim_fault_schedule.h"
-#include "sim/sim_fault_spec.h"
+#include "sim/sim_fault_plan.h"
 #include "sim/sim_fault_switch.h"
 #include "sim/sim_pc_power.h"
 #include "sim/sim_usb_port.h"
@@ -19,7 +19,7 @@
 namespace {
 
 using F = ESimFault;
-using E = ESimFaultSpecError;
+using E = ESimFaultPlanError;
 
 SSimFaultEvent On(std::uint64_t at, F fault, std::uint16_t value) { return {at, {fault, value}, true}; }
 SSimFaultEvent Off(std::uint64_t at, F fault, std::uint16_t value) { return {at, {fault, value}, false}; }
@@ -29,7 +29,7 @@ struct SGood {
   std::vector<SSimFaultEvent> events;
 };
 
-TEST(SimFaultSpec, GoodSpecsBecomeSwitchingsInTimeOrder) {
+TEST(SimFaultPlan, GoodSpecsBecomeSwitchingsInTimeOrder) {
   const std::uint16_t all = SSimFaultSetting::kAllEndpoints;
   const SGood cases[] = {
       {"unplug@20s", {On(20000, F::Unplug, 0)}},
@@ -61,8 +61,8 @@ TEST(SimFaultSpec, GoodSpecsBecomeSwitchingsInTimeOrder) {
   for (const SGood& c : cases) {
     SCOPED_TRACE(c.spec);
     SSimFaultPlan plan;
-    SSimFaultSpecError error;
-    ASSERT_TRUE(ParseSimFaultSpec(c.spec, plan, error)) << error.Message();
+    SSimFaultPlanError error;
+    ASSERT_TRUE(ParseSimFaultPlan(c.spec, plan, error)) << error.Message();
     EXPECT_EQ(plan.events, c.events);
   }
 }
@@ -73,7 +73,7 @@ struct SBad {
   const char* part;  // named in the message
 };
 
-TEST(SimFaultSpec, BadSpecsNameTheBadPart) {
+TEST(SimFaultPlan, BadSpecsNameTheBadPart) {
   const SBad cases[] = {
       {"", E::EmptyItem, ""},
       {"unplug@20s,,replug@25s", E::EmptyItem, ""},
@@ -103,8 +103,8 @@ TEST(SimFaultSpec, BadSpecsNameTheBadPart) {
     SCOPED_TRACE(c.spec);
     SSimFaultPlan plan;
     plan.events.push_back(On(1, F::Unplug, 0));
-    SSimFaultSpecError error;
-    ASSERT_FALSE(ParseSimFaultSpec(c.spec, plan, error));
+    SSimFaultPlanError error;
+    ASSERT_FALSE(ParseSimFaultPlan(c.spec, plan, error));
     EXPECT_TRUE(plan.events.empty());
     EXPECT_EQ(error.kind, c.kind);
     EXPECT_EQ(error.part, c.part);
@@ -115,13 +115,13 @@ TEST(SimFaultSpec, BadSpecsNameTheBadPart) {
   }
 }
 
-TEST(SimFaultSpec, EveryFaultHasANameTheSpecTakes) {
+TEST(SimFaultPlan, EveryFaultHasANameTheSpecTakes) {
   for (int i = 0; i < kSimFaultCount; ++i) {
     const auto fault = static_cast<ESimFault>(i);
     SCOPED_TRACE(SimFaultName(fault));
     SSimFaultPlan plan;
-    SSimFaultSpecError error;
-    ASSERT_TRUE(ParseSimFaultSpec(SimFaultName(fault), plan, error)) << error.Message();
+    SSimFaultPlanError error;
+    ASSERT_TRUE(ParseSimFaultPlan(SimFaultName(fault), plan, error)) << error.Message();
     ASSERT_EQ(plan.events.size(), 1u);
     EXPECT_EQ(plan.events[0].setting, DefaultSimFaultSetting(fault));
   }
@@ -141,8 +141,8 @@ class SimFaultSchedule : public ::testing::Test {
 
   CSimFaultSchedule Schedule(const char* spec) {
     SSimFaultPlan plan;
-    SSimFaultSpecError error;
-    EXPECT_TRUE(ParseSimFaultSpec(spec, plan, error)) << error.Message();
+    SSimFaultPlanError error;
+    EXPECT_TRUE(ParseSimFaultPlan(spec, plan, error)) << error.Message();
     return CSimFaultSchedule(plan, clock);
   }
   bool Acked(std::uint8_t code) {

@@ -1,7 +1,7 @@
 #!/bin/sh
 # A bad --sim-faults spec: the bad part is named on standard error and the
 # program does not start (exit status 2, nothing on standard output).
-#   bad_fault_spec.sh KARVO
+#   bad_fault_plan.sh KARVO
 karvo=$1
 fail=0
 check() {  # SPEC BAD_PART

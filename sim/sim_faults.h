@@ -60,7 +60,7 @@ struct CSimFaults {
   // Status records go out with a broken end marker.
   CSimFaultCount corruptStatus;
   // Lines produced faster than the host reads them: the next status read during
-  // a measurement finds this many extra new lines (then it falls back to 0).
+  // a measurement, after its first, finds this many extra new lines (then it falls back to 0).
   int lineBurst = 0;
   // The same on every status read during a measurement, until set back to 0.
   int lineFlood = 0;

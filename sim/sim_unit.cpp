@@ -481,12 +481,15 @@ std::size_t CSimUnit::BuildStatus() {
   if (!m_faults.frozenHeartbeat || m_heartbeat == 0) {
     if (++m_heartbeat == 0) m_heartbeat = 1;
   }
-  if (m_measuring) {
-    // Extra lines repeat the last depth: the host sees more lines than steps.
+  if (m_measuring && m_runRingRead) {
+    // Extra lines repeat the last depth: the host sees more lines than steps. Not before the
+    // host has read the run's ring once: a real unit's lines come with travel, and the host
+    // tells a run's first lines from those of the run before by the travel since the start.
     const int extra = std::max(m_faults.lineBurst, 0) + std::max(m_faults.lineFlood, 0);
     m_faults.lineBurst = 0;
     for (int i = 0; i < extra; ++i) ProduceLine(m_lastLineDepth);
   }
+  m_runRingRead = m_measuring;
   std::uint8_t* s = m_status.get();
   std::memset(s, 0, kStatusSize);
   StoreBe16(s + 0, m_measuring ? 0x1002 : 0x1001);
@@ -530,6 +533,7 @@ std::size_t CSimUnit::BuildStatus() {
 
 void CSimUnit::StartMeasurement() {
   m_measuring = true;
+  m_runRingRead = false;
   if (m_lineTotalRestarts) m_linesTotal = 0;
   m_runStartDepth = m_winch.DepthUm();
   m_lastLineDepth = m_runStartDepth;

@@ -187,6 +187,7 @@ class CSimUnit {
 
   // Measurement and line ring.
   bool m_measuring = false;
+  bool m_runRingRead = false;  // a status read of this measurement went out
   std::int32_t m_lineStepUm = 250;
   std::int32_t m_lastLineDepth = 0;
   std::int32_t m_runStartDepth = 0;

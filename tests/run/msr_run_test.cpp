@@ -319,6 +319,33 @@ TEST_P(MsrRunLineCountTest, TheFirstLineOfEveryRunIsTakenExactlyOnce) {
   }
 }
 
+// Lines the unit makes faster than the host reads them, from the run's first status read on:
+// every line is in the file, the overrun ones as counted copies.
+TEST_P(MsrRunLineCountTest, AFloodFromTheRunsStartLosesNoLine) {
+  unit.SetLineTotalRestartsPerRun(GetParam().restarts);
+  ConfirmSetup();
+  StartRun(false, false);  // a run before, so a unit that carries its count on has one to carry
+  RunFor(1500);
+  run.Stop();
+  ASSERT_TRUE(RunUntilIdle());
+  RunFor(500);
+  unit.Faults().lineFlood = 40;
+  StartRun(true, false);
+  RunFor(2000);
+  unit.Faults().lineFlood = 0;
+  RunFor(1000);
+  run.Stop();
+  ASSERT_TRUE(RunUntilIdle());
+  exporter.End();
+  run.OnViewUpdate();
+  EXPECT_GT(run.FilledLines(), 0);
+  const std::vector<std::uint8_t> bytes = ReadFile(dir.Folder() + RecordNumberText(0) + ".vorlx");
+  ASSERT_GE(bytes.size(), 512u);
+  const std::size_t records = (bytes.size() - 512) / 2164;
+  EXPECT_LE(records, sinkLines.size());
+  EXPECT_GE(records + 2, sinkLines.size()) << "lines of the run neither recorded nor counted as filled";
+}
+
 INSTANTIATE_TEST_SUITE_P(Units, MsrRunLineCountTest,
                          ::testing::Values(SCountCase{"Restarts", true}, SCountCase{"CarriesOn", false}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -260,6 +260,16 @@ TEST_F(SimLineRing, UpwardRunsProduceLinesToo) {
   EXPECT_EQ(static_cast<std::int32_t>(LoadBe32(&s[108 + 6])), 10'000'000 - 250);
 }
 
+// A real unit's lines come with travel: no burst before the host has read the measurement's ring once.
+TEST_F(SimLineRing, AFloodWaitsForTheMeasurementsFirstStatusRead) {
+  unit.Faults().lineFlood = 40;
+  unit.Faults().lineBurst = 5;
+  Measure(true);
+  EXPECT_EQ(LoadBe32(&SimStatus(unit)[92 + 6]), 0u);
+  EXPECT_EQ(LoadBe32(&SimStatus(unit)[92 + 6]), 45u);
+  EXPECT_EQ(LoadBe32(&SimStatus(unit)[92 + 6]), 85u);
+}
+
 TEST_F(SimLineRing, LinesFasterThanTheHostReads) {
   Measure(true);
   SimStatus(unit);

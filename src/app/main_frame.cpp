@@ -82,6 +82,7 @@ CMainFrame::CMainFrame(CKarvoDoc* document, const SPlatform& platform,
       m_message(platform.message ? platform.message : MessageFunction(&ShowMessageBox)),
       m_readDisplay(platform.display ? platform.display : DisplayFunction(&ReadPrimaryDisplay)),
       m_application(platform.application),
+      m_ownTick(platform.ownTick),
       m_link(m_port, m_clock, m_poster, m_waiter),
       m_scheduler(m_link),
       m_holder(m_link, m_scheduler),
@@ -214,7 +215,7 @@ void CMainFrame::OnAppStartup() {
 
   const std::uint64_t now = m_clock.NowMs();
   m_viewStamp = m_uiEventStamp = m_batteryStamp = now;
-  m_tick.start();
+  if (m_ownTick) m_tick.start();
 
   HideCaption();
   showNormal();

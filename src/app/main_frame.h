@@ -79,6 +79,9 @@ class CMainFrame : public QMainWindow, public IViewFrame {
     MessageFunction message;   // empty: message boxes
     DisplayFunction display;   // empty: the primary screen, its modes from the X server (RandR)
     CommandHandler application;  // the end of the command routing
+    // False: the frame's own 16 ms timer never starts and the caller runs OnTimer (tests on a
+    // fake clock, where a real timer firing inside a dialog's event loop would add steps).
+    bool ownTick = true;
   };
 
   explicit CMainFrame(CKarvoDoc* document, QWidget* parent = nullptr);
@@ -181,6 +184,7 @@ class CMainFrame : public QMainWindow, public IViewFrame {
   MessageFunction m_message;
   DisplayFunction m_readDisplay;
   CommandHandler m_application;
+  bool m_ownTick = true;
   CLinkContext m_link;
   CUsbPollingProc m_scheduler;
   CSysUSB m_holder;

@@ -79,7 +79,8 @@ class CFakeRun final : public IRunControl {
 
 class ViewFixture : public ::testing::Test {
  protected:
-  ViewFixture() {
+  // ownTick false: only the test's ticks step the link, none from the frame's real timer.
+  explicit ViewFixture(bool ownTick = true) {
     document.OnNewDocument();
     EXPECT_TRUE(document.WriteSaveFolder(folder.Folder()));
     CMainFrame::SPlatform platform;
@@ -89,6 +90,7 @@ class ViewFixture : public ::testing::Test {
     platform.waiter = &waiter;
     platform.powerSupplyRoot = folder.Folder() + "no-power";
     platform.message = [](QWidget*, CMainFrame::EMessage, const QString&) { return false; };
+    platform.ownTick = ownTick;
     frame = std::make_unique<CMainFrame>(&document, platform);
     view = new CKarvoView(&document);
     auto ownedRun = std::make_unique<CFakeRun>();

@@ -79,8 +79,9 @@ class CFakeRun final : public IRunControl {
 
 class ViewFixture : public ::testing::Test {
  protected:
-  // ownTick false: only the test's ticks step the link, none from the frame's real timer.
-  explicit ViewFixture(bool ownTick = true) {
+  // Only the test's ticks step the link unless ownTick: the frame's real timer, firing inside a
+  // dialog's event loop, would add steps at moments no test chose.
+  explicit ViewFixture(bool ownTick = false) {
     document.OnNewDocument();
     EXPECT_TRUE(document.WriteSaveFolder(folder.Folder()));
     CMainFrame::SPlatform platform;

@@ -71,7 +71,7 @@ std::map<std::uint64_t, std::string> Parse(std::istream& in) {
 
 class WireSequence : public ViewFixture {
  protected:
-  WireSequence() : ViewFixture(false) {
+  WireSequence() {
     fs::create_directories(folder.Path() / "data");
     control = &AttachMeasurementRun(*view, *frame, document, folder.Folder() + "data/");
     run = nullptr;

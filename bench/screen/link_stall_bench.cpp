@@ -11,6 +11,7 @@
 // `vorlx info --json` (suspected_fill_lines: records whose pixels repeat); the gaps from the
 // trace (control request 0x1A, then bulk-in on endpoint 0x86), between the run's start and stop.
 //   link_stall_bench [SECONDS]   (each run lasts SECONDS, default 10, at least 9)
+// Exit status 1 when a run failed or hung; missed targets are figures, not failures.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -123,6 +124,7 @@ int RunChild(const std::string& home, EStall stall, pid_t xServer, int seconds, 
 struct SStatusGaps {
   bool runSeen = false;
   int reads = 0;
+  std::int64_t medianMs = 0;  // the link's own cadence
   std::int64_t longestMs = 0;
   std::int64_t longestAtMs = 0;  // after the run's start
 };
@@ -135,6 +137,7 @@ SStatusGaps ReadStatusGaps(const std::string& tracePath) {
   if (!file.open(QIODevice::ReadOnly)) return gaps;
   int lastRequest = -1;
   std::optional<std::int64_t> runOn, lastRead;
+  std::vector<std::int64_t> all;
   while (!file.atEnd()) {
     const QJsonObject e = QJsonDocument::fromJson(file.readLine()).object();
     const QString op = e.value("op").toString();
@@ -149,6 +152,7 @@ SStatusGaps ReadStatusGaps(const std::string& tracePath) {
       if (run && !runOn) runOn = t;
       if (!run && runOn) break;
     } else if (op == "in" && ok && e.value("ep").toInt() == 0x86 && lastRequest == 0x1A && runOn) {
+      if (lastRead) all.push_back(t - *lastRead);
       if (lastRead && t - *lastRead > gaps.longestMs) {
         gaps.longestMs = t - *lastRead;
         gaps.longestAtMs = *lastRead - *runOn;
@@ -158,6 +162,10 @@ SStatusGaps ReadStatusGaps(const std::string& tracePath) {
     }
   }
   gaps.runSeen = runOn.has_value();
+  if (!all.empty()) {
+    std::nth_element(all.begin(), all.begin() + all.size() / 2, all.end());
+    gaps.medianMs = all[all.size() / 2];
+  }
   return gaps;
 }
 
@@ -285,8 +293,8 @@ std::string Count(const std::optional<std::int64_t>& value) {
 
 void PrintTable(const std::vector<SRow>& rows) {
   std::printf("| situation | load | records | filled lines (depth file) | suspected fill lines (vorlx) | "
-              "status reads | longest status gap | gap / quiet | verdict |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+              "status reads | median status gap | longest status gap | longest / quiet | verdict |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
   for (const SRow& row : rows) {
     const SSituation& s = *row.situation;
     // The yardstick: the quiet run under the same load.
@@ -304,9 +312,10 @@ void PrintTable(const std::vector<SRow>& rows) {
                       row.gaps.longestMs <= kWantGapMs;
     std::string verdict = good ? "ok" : "missed";
     if (row.exitStatus != 0) verdict = row.exitStatus < 0 ? "hung" : "failed (" + std::to_string(row.exitStatus) + ")";
-    std::printf("| %s | %s | %s | %s | %s | %d | %s | %s | %s |\n", s.name, s.busy ? "2 busy loops" : "idle",
-                Count(row.records).c_str(), Count(row.filled).c_str(), Count(row.suspected).c_str(), row.gaps.reads,
-                gap, ratio, verdict.c_str());
+    std::printf("| %s | %s | %s | %s | %s | %d | %lld ms | %s | %s | %s |\n", s.name,
+                s.busy ? "2 busy loops" : "idle", Count(row.records).c_str(), Count(row.filled).c_str(),
+                Count(row.suspected).c_str(), row.gaps.reads, static_cast<long long>(row.gaps.medianMs), gap, ratio,
+                verdict.c_str());
   }
   std::printf("want: 0 filled lines, longest status gap <= %lld ms\n", static_cast<long long>(kWantGapMs));
 }
@@ -359,5 +368,6 @@ int main(int argc, char** argv) {
   }
   EndProcess(xServer, SIGTERM);
   PrintTable(rows);
-  return 0;
+  const bool allRan = std::all_of(rows.begin(), rows.end(), [](const SRow& row) { return row.exitStatus == 0; });
+  return allRan ? 0 : 1;
 }

@@ -292,7 +292,7 @@ std::string Count(const std::optional<std::int64_t>& value) {
 }
 
 void PrintTable(const std::vector<SRow>& rows) {
-  std::printf("| situation | load | records | filled lines (depth file) | suspected fill lines (vorlx) | "
+  std::printf("| situation | added load | records | filled lines (depth file) | suspected fill lines (vorlx) | "
               "status reads | median status gap | longest status gap | longest / quiet | verdict |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
   for (const SRow& row : rows) {
@@ -313,7 +313,7 @@ void PrintTable(const std::vector<SRow>& rows) {
     std::string verdict = good ? "ok" : "missed";
     if (row.exitStatus != 0) verdict = row.exitStatus < 0 ? "hung" : "failed (" + std::to_string(row.exitStatus) + ")";
     std::printf("| %s | %s | %s | %s | %s | %d | %lld ms | %s | %s | %s |\n", s.name,
-                s.busy ? "2 busy loops" : "idle", Count(row.records).c_str(), Count(row.filled).c_str(),
+                s.busy ? "2 busy loops" : "none", Count(row.records).c_str(), Count(row.filled).c_str(),
                 Count(row.suspected).c_str(), row.gaps.reads, static_cast<long long>(row.gaps.medianMs), gap, ratio,
                 verdict.c_str());
   }

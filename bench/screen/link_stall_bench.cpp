@@ -230,6 +230,20 @@ pid_t StartXServer(std::string& display) {
   }
 }
 
+// What an interrupted bench must not leave behind: a stopped X server, busy loops.
+volatile sig_atomic_t g_xServer = 0;
+volatile sig_atomic_t g_loops[2] = {0, 0};
+
+void LeaveNothingBehind(int) {
+  for (const pid_t loop : {static_cast<pid_t>(g_loops[0]), static_cast<pid_t>(g_loops[1])})
+    if (loop > 0) kill(loop, SIGKILL);
+  if (g_xServer > 0) {
+    kill(static_cast<pid_t>(g_xServer), SIGCONT);
+    kill(static_cast<pid_t>(g_xServer), SIGTERM);
+  }
+  _exit(130);
+}
+
 void EndProcess(pid_t pid, int signal) {
   if (pid <= 0) return;
   kill(pid, signal);
@@ -237,6 +251,7 @@ void EndProcess(pid_t pid, int signal) {
 }
 
 std::vector<pid_t> StartBusyLoops(int count) {
+  count = std::min(count, 2);  // g_loops holds two
   std::vector<pid_t> loops;
   for (int i = 0; i < count; ++i) {
     const pid_t pid = fork();
@@ -244,7 +259,10 @@ std::vector<pid_t> StartBusyLoops(int count) {
       volatile unsigned long spin = 0;
       for (;;) spin = spin + 1;
     }
-    if (pid > 0) loops.push_back(pid);
+    if (pid > 0) {
+      g_loops[loops.size()] = pid;
+      loops.push_back(pid);
+    }
   }
   return loops;
 }
@@ -342,6 +360,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "link_stall_bench: Xvfb did not start (scripts/install-deps)\n");
     return 2;
   }
+  g_xServer = xServer;
+  std::signal(SIGINT, LeaveNothingBehind);
+  std::signal(SIGTERM, LeaveNothingBehind);
   std::printf("link_stall_bench: runs of %d s on the simulated unit, X server %s, work folder %s\n", seconds,
               display.c_str(), work.c_str());
   std::fflush(stdout);
@@ -358,6 +379,8 @@ int main(int argc, char** argv) {
     row.situation = &s;
     row.exitStatus = RunSituation(self, home, s, display, xServer, seconds);
     for (pid_t loop : loops) EndProcess(loop, SIGKILL);
+    g_loops[0] = 0;
+    g_loops[1] = 0;
     row.gaps = ReadStatusGaps(home + "/trace.jsonl");
     const SRunFiles files = FindRunFiles(bench_karvo::RecordFolder(home));
     row.filled = DepthFileFills(files.depth);

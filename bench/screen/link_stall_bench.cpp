@@ -1,7 +1,7 @@
 // A recording run on the simulated unit while the user-interface thread or the display stalls:
 // the lines the run filled with copies (want 0) and the longest gap between two status reads
-// (want <= 50 ms), with the same run without a stall as the yardstick, on an idle machine and
-// under two busy loops. Each run is the whole program (frame, view, run, simulated unit with
+// (want <= 50 ms), with the same run without a stall as the yardstick, with no load added and
+// beside two busy loops. Each run is the whole program (frame, view, run, simulated unit with
 // its transfer trace) in a child process of its own on the bench's own Xvfb, never on the
 // user's display, since one situation stops the X server:
 //   quiet       no stall
@@ -13,13 +13,11 @@
 //   link_stall_bench [SECONDS]   (each run lasts SECONDS, default 10, at least 9)
 // Exit status 1 when a run failed or hung; missed targets are figures, not failures.
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>

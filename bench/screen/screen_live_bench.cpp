@@ -5,9 +5,7 @@
 // (setup confirmed, F8, lower) and then the longest gap while its JPEG is made.
 //   screen_live_bench [--run] [SECONDS]   (restarts itself under xvfb-run without a display)
 #include <QApplication>
-#include <QDir>
 #include <QTimer>
-#include <cstdio>
 #include <QTimerEvent>
 #include <algorithm>
 #include <chrono>
@@ -20,11 +18,10 @@
 
 #include "app/karvo_app.h"
 #include "app/main_frame.h"
-#include "platform/posted_command.h"
 #include "app/usb_choice.h"
 #include "run/msr_run_control.h"
 #include "screen/karvo_view.h"
-#include "screen/view_controls.h"
+#include "support/karvo_in_process.h"
 
 namespace {
 
@@ -62,52 +59,7 @@ class CTickWatch final : public QObject {
   Clock::time_point last;
 };
 
-// A home of its own on a local disk (the record folder check wants a fixed drive).
-void UseScratchHome(const std::string& base) {
-  const std::string home = base + "/screen_bench_home";
-  QDir().mkpath(QString::fromStdString(home + "/Documents"));
-  QDir().mkpath(QString::fromStdString(home + "/tmp"));
-  QDir().mkpath(QString::fromStdString(home + "/runtime"));
-  setenv("HOME", home.c_str(), 1);
-  setenv("TMPDIR", (home + "/tmp").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", (home + "/runtime").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-  setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").c_str(), 1);
-  // A record folder already chosen: the first start's folder question would sit over the screen.
-  QDir().mkpath(QString::fromStdString(home + "/.config/OstrelApps"));
-  QDir().mkpath(QString::fromStdString(home + "/Documents/Karvo"));
-  QDir(QString::fromStdString(home + "/Documents/Karvo")).removeRecursively();
-  QDir().mkpath(QString::fromStdString(home + "/Documents/Karvo"));
-  if (FILE* conf = std::fopen((home + "/.config/OstrelApps/Karvo.conf").c_str(), "w")) {
-    std::fprintf(conf, "[Param]\nSaveFolder=%s/Documents/Karvo/\n", home.c_str());
-    std::fclose(conf);
-  }
-}
-
 double g_startCallMs = 0;
-
-// Setup confirmed, F8, lower: what an operator does to start a recording run.
-bool StartRecordingRun(CKarvoApp& app) {
-  CKarvoView* view = app.View();
-  auto* control = view != nullptr ? dynamic_cast<CMsrRunControl*>(&view->Run()) : nullptr;
-  if (control == nullptr || !view->UnitInitialised()) return false;
-  CVorlHeader header;
-  header.m_holeDiameterMm = 66.0;
-  control->Run().ConfirmSetup(header);
-  if (!control->Run().SendParameters()) std::fputs("the measurement parameters were not sent\n", stderr);
-  view->OnCommand(static_cast<CommandId>(view_ctl::kRecordRun));
-  view->OnCommand(static_cast<CommandId>(view_ctl::kLower));
-  // The start itself (posted by the rod key), timed on its own.
-  const Clock::time_point start = Clock::now();
-  QCoreApplication::sendPostedEvents(view, CCommandEvent::EventType());
-  g_startCallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  return control->Run().IsArmed() || control->Run().IsRunning();
-}
-
-CMsrRunControl* RunControl(CKarvoApp& app) {
-  return app.View() != nullptr ? dynamic_cast<CMsrRunControl*>(&app.View()->Run()) : nullptr;
-}
 
 }  // namespace
 
@@ -134,7 +86,7 @@ int main(int argc, char** argv) {
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   std::string base = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string(".");
   base = base.substr(0, base.find_last_of('/'));
-  UseScratchHome(base);
+  bench_karvo::UseScratchHome(base + "/screen_bench_home");
   setenv("QT_QPA_PLATFORM", "xcb", 1);
 
   QApplication qtApp(argc, argv);
@@ -157,7 +109,7 @@ int main(int argc, char** argv) {
   long measuredTicks = 0;
   double stopCallMs = 0;
   QTimer::singleShot(3000, [&] {
-    if (withRun) runStarted = StartRecordingRun(app);
+    if (withRun) runStarted = bench_karvo::StartRecordingRun(app, &g_startCallMs);
     watch.measuring = true;
     cpuStart = CpuSeconds();
     wallStart = Clock::now();
@@ -168,12 +120,12 @@ int main(int argc, char** argv) {
     runGap = watch.maxGap;
     runGapAfter = std::chrono::duration<double>(watch.maxGapAt - wallStart).count();
     measuredTicks = watch.ticks;
-    CMsrRunControl* control = RunControl(app);
+    CMsrRunControl* control = bench_karvo::RunControl(app);
     if (!withRun || control == nullptr) return QApplication::quit();
     runLines = control->Run().LinesTaken();
     // F8 stops; the finish and the JPEG follow while the ticks go on.
     const Clock::time_point stopCall = Clock::now();
-    app.View()->OnCommand(static_cast<CommandId>(view_ctl::kRecordRun));
+    bench_karvo::StopRecordingRun(app);
     stopCallMs = std::chrono::duration<double, std::milli>(Clock::now() - stopCall).count();
     watch.maxGap = 0;
     const Clock::time_point stopAt = Clock::now();

@@ -11,7 +11,8 @@ std::string Letter(char c) { return c == 0 ? std::string() : std::string(1, c); 
 }  // namespace
 
 std::string DevImgDepthFileText(const SDevImgRun& run, const std::vector<SDevImgPicture>& pictures,
-                                const std::string& picksJson, const std::string& filledJson) {
+                                const std::string& picksJson, const std::string& filledJson,
+                                std::optional<std::int64_t> lostRecords) {
   namespace k = record_json;
   const CVorlHeader& h = run.header;
   char date[48];
@@ -57,6 +58,7 @@ std::string DevImgDepthFileText(const SDevImgRun& run, const std::vector<SDevImg
   list += ']';
   line.AddRaw("pictures", list);
   if (!filledJson.empty()) line.AddRaw("filled_ranges", filledJson);
+  if (lostRecords) line.Add("lost_records", *lostRecords);
   if (!picksJson.empty()) line.AddRaw("picks", picksJson);
   return line.Text() + "\n";
 }

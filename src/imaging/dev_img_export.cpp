@@ -182,7 +182,8 @@ EDevImgExport CDevImgExport::ExportJpeg(const std::string& recordPath, const std
   const std::string depthPath = DepthFilePath(out);
   if (m_depthFile) {
     std::string reason;
-    const std::string text = DevImgDepthFileText(m_run, m_pictures, m_picksJson, FilledJson(recordPath));
+    const auto [filledJson, lostRecords] = LossesFor(recordPath);
+    const std::string text = DevImgDepthFileText(m_run, m_pictures, m_picksJson, filledJson, lostRecords);
     if (!depth.Open(depthPath, &reason) ||
         std::fwrite(text.data(), 1, text.size(), depth.Stream()) != text.size() || !depth.Complete(&reason))
       return Fail(EDevImgExport::kWriteFailed, reason.empty() ? "cannot write" : reason, depthPath);
@@ -200,13 +201,16 @@ EDevImgExport CDevImgExport::ExportJpeg(const std::string& recordPath, const std
   return EDevImgExport::kOk;
 }
 
-std::string CDevImgExport::FilledJson(const std::string& recordPath) const {
-  if (m_filled) {
+std::pair<std::string, std::optional<std::int64_t>> CDevImgExport::LossesFor(const std::string& recordPath) const {
+  if (m_losses) {
     const int sign = m_run.header.m_direction == 'U' ? -1 : 1;
-    return FilledRangesJson(FilledDepthsOf(*m_filled, m_run.startUm, std::int64_t{m_run.step001mm} * 10, sign));
+    return {FilledRangesJson(FilledDepthsOf(m_losses->filled, m_run.startUm, std::int64_t{m_run.step001mm} * 10, sign)),
+            m_losses->lostRecords};
   }
-  const std::optional<std::vector<SFilledDepths>> kept = ReadFilledRanges(DepthFilePath(DefaultJpegPath(recordPath)));
-  return kept ? FilledRangesJson(*kept) : std::string();
+  const std::optional<std::string> text = ReadDepthFileText(DepthFilePath(DefaultJpegPath(recordPath)));
+  if (!text) return {};
+  const std::optional<std::vector<SFilledDepths>> kept = ParseFilledRanges(*text);
+  return {kept ? FilledRangesJson(*kept) : std::string(), ParseLostRecords(*text)};
 }
 
 EDevImgExport CDevImgExport::Compose(const std::string& recordPath, IDevImgRowSink& sink) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/gr_axis_depth.h"
@@ -113,10 +114,11 @@ class CDevImgExport {
   // A JSON array the depth file carries under "picks" (empty: no such key). Made by the caller:
   // the export itself knows nothing of picking.
   void SetDepthFilePicks(std::string picksJson) { m_picksJson = std::move(picksJson); }
-  // The run's filled lines, for "filled_ranges" (an empty list: the run filled none). Without
-  // them the ranges of the depth file already beside the record file are kept, since the record
-  // file alone cannot tell a copy from a line (vorlx export, recovery of a run cut short).
-  void SetFilledRecords(std::optional<std::vector<SFilledRecords>> records) { m_filled = std::move(records); }
+  // The run's filled lines and unwritten records, for "filled_ranges" (an empty list: the run
+  // filled none) and "lost_records". Without them the two keys of the depth file already beside
+  // the record file are kept, since the record file alone cannot tell a copy from a line nor
+  // count what never reached it (vorlx export, recovery of a run cut short).
+  void SetRunLosses(std::optional<SRunLosses> losses) { m_losses = std::move(losses); }
   // Called after each band with the canvas rows done so far and in all, over all pictures.
   void SetProgress(std::function<void(int done, int total)> progress) { m_progress = std::move(progress); }
 
@@ -139,7 +141,8 @@ class CDevImgExport {
 
  private:
   EDevImgExport Fail(EDevImgExport result, std::string text, std::string path = {});
-  std::string FilledJson(const std::string& recordPath) const;
+  // The "filled_ranges" array (empty: no key) and the "lost_records" count the depth file gets.
+  std::pair<std::string, std::optional<std::int64_t>> LossesFor(const std::string& recordPath) const;
   EDevImgExport Plan(CVorlFile& file, const std::string& recordPath, const std::string& jpegPath);
   EDevImgExport ComposeOne(CVorlFile& file, const SDevImgPicture& picture, IDevImgRowSink& sink,
                            int progressBase, int progressTotal);
@@ -149,7 +152,7 @@ class CDevImgExport {
   int m_bandRows = kDefaultBandRows;
   bool m_depthFile = true;
   std::string m_picksJson;
-  std::optional<std::vector<SFilledRecords>> m_filled;
+  std::optional<SRunLosses> m_losses;
   bool m_singleOnly = false;
   std::function<void(int, int)> m_progress;
   std::string m_errorText;

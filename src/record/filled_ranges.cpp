@@ -76,6 +76,21 @@ std::optional<std::vector<SFilledDepths>> ParseFilledRanges(const std::string& d
 }
 
 std::optional<std::vector<SFilledDepths>> ReadFilledRanges(const std::string& depthFilePath) {
+  const std::optional<std::string> text = ReadDepthFileText(depthFilePath);
+  return text ? ParseFilledRanges(*text) : std::nullopt;
+}
+
+std::optional<std::int64_t> ParseLostRecords(const std::string& depthFileText) {
+  CJsonScanner scan(depthFileText);
+  const std::size_t at = scan.TopLevelKey("lost_records");
+  if (at == std::string::npos) return std::nullopt;
+  scan.MoveTo(at);
+  std::int64_t value = 0;
+  if (!scan.WholeNumber(value) || value < 0) return std::nullopt;
+  return value;
+}
+
+std::optional<std::string> ReadDepthFileText(const std::string& depthFilePath) {
   std::ifstream in(depthFilePath, std::ios::binary);
   if (!in) return std::nullopt;
   // A depth file is one short line; far more is not one of ours.
@@ -83,5 +98,5 @@ std::optional<std::vector<SFilledDepths>> ReadFilledRanges(const std::string& de
   std::string text(kMaxBytes, '\0');
   in.read(text.data(), static_cast<std::streamsize>(kMaxBytes));
   text.resize(static_cast<std::size_t>(in.gcount()));
-  return ParseFilledRanges(text);
+  return text;
 }

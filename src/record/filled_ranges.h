@@ -2,7 +2,8 @@
 // Lines of a run that the unit's ring overran and the run filled with a copy of another line
 // (one record per line step is kept). The run notes them as records; the depth file (NNN.json)
 // carries them as depths under the optional key "filled_ranges", an array of
-// {"first_um", "last_um", "count"} (docs/depth-file.md).
+// {"first_um", "last_um", "count"}, and the records the run could not write under the optional
+// key "lost_records" (docs/depth-file.md).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,12 @@ struct SFilledRecords {
   std::int64_t firstRecord = 0;
   std::int64_t count = 0;
   bool operator==(const SFilledRecords&) const = default;
+};
+
+// What a run's end tells its depth file: the records it filled and how many it could not write.
+struct SRunLosses {
+  std::vector<SFilledRecords> filled;
+  std::int64_t lostRecords = 0;
 };
 
 // Depths of the first and the last filled line of a range, in record order, and how many it holds.
@@ -36,3 +43,8 @@ std::string FilledRangesJson(const std::vector<SFilledDepths>& ranges);
 std::optional<std::vector<SFilledDepths>> ParseFilledRanges(const std::string& depthFileText);
 // The same from a depth file on disk; nullopt also when there is none or it cannot be read.
 std::optional<std::vector<SFilledDepths>> ReadFilledRanges(const std::string& depthFilePath);
+// The top-level "lost_records" of a depth file's text; nullopt when it is missing or not a whole
+// number of at least 0.
+std::optional<std::int64_t> ParseLostRecords(const std::string& depthFileText);
+// A depth file's text (its first 16 MiB, far more than any); nullopt when there is none or it cannot be read.
+std::optional<std::string> ReadDepthFileText(const std::string& depthFilePath);

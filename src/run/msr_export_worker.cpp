@@ -4,11 +4,10 @@ CMsrExportWorker::CMsrExportWorker(Prepare prepare) : m_prepare(std::move(prepar
 
 CMsrExportWorker::~CMsrExportWorker() { Wait(); }
 
-bool CMsrExportWorker::Start(const std::string& recordPath,
-                             const std::optional<std::vector<SFilledRecords>>& filled) {
+bool CMsrExportWorker::Start(const std::string& recordPath, const std::optional<SRunLosses>& losses) {
   if (m_busy.load() || !m_prepare) return false;
   Wait();  // joins the thread of an earlier export that has ended
-  Task task = m_prepare(recordPath, filled);
+  Task task = m_prepare(recordPath, losses);
   if (!task) return false;
   m_percent = 0;
   m_finished = false;

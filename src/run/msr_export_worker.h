@@ -18,7 +18,7 @@ class CMsrExportWorker final : public IMsrRunExport {
   using Task = std::function<std::string(const Progress& progress)>;
   // Runs on the caller's thread in Start; an empty task refuses the start.
   using Prepare =
-      std::function<Task(const std::string& recordPath, const std::optional<std::vector<SFilledRecords>>& filled)>;
+      std::function<Task(const std::string& recordPath, const std::optional<SRunLosses>& losses)>;
 
   explicit CMsrExportWorker(Prepare prepare);
   // Lets a running export finish: a JPEG is never left half made.
@@ -26,7 +26,7 @@ class CMsrExportWorker final : public IMsrRunExport {
   CMsrExportWorker(const CMsrExportWorker&) = delete;
   CMsrExportWorker& operator=(const CMsrExportWorker&) = delete;
 
-  bool Start(const std::string& recordPath, const std::optional<std::vector<SFilledRecords>>& filled) override;
+  bool Start(const std::string& recordPath, const std::optional<SRunLosses>& losses) override;
   bool Busy() const override { return m_busy.load(); }
   int Percent() const override { return m_percent.load(); }
   bool TakeFinished(std::string* failure) override;

@@ -657,7 +657,7 @@ void CMsrRun::Finish() {
   m_dev.cap.StartLiveCapture();
 
   if (recorded && m_export != nullptr && m_fileLoss != EFileLoss::Removed) {
-    if (m_export->Start(m_path, m_filled)) {
+    if (m_export->Start(m_path, SRunLosses{m_filled, m_lostRecords})) {
       m_exportRunning = true;
       m_look.exportPercent = 0;
       if (m_screen != nullptr) m_screen->ShowRunLook(m_look);

@@ -20,9 +20,9 @@ namespace {
 
 // Taken on the UI thread; the task owns copies of everything it uses.
 CMsrExportWorker::Task ExportTask(const CVwProjImg& image, const std::string& recordPath,
-                                  const std::optional<std::vector<SFilledRecords>>& filled) {
+                                  const std::optional<SRunLosses>& losses) {
   auto job = std::make_shared<CDevImgJpegExport>(image.ExportSetup(), image.LabelFont());
-  job->Export().SetFilledRecords(filled);
+  job->Export().SetRunLosses(losses);
   return [job, recordPath](const CMsrExportWorker::Progress& progress) -> std::string {
     job->SetProgress(progress);
     // The run's planar features go into its depth file (none when the file cannot be picked).
@@ -40,8 +40,8 @@ CMsrRunControl::CMsrRunControl(const SMsrRunLink& link, SMsrParamBlock& params, 
     : m_view(view),
       m_image(image),
       m_doc(doc),
-      m_worker([this](const std::string& path, const std::optional<std::vector<SFilledRecords>>& filled) {
-        return ExportTask(m_image, path, filled);
+      m_worker([this](const std::string& path, const std::optional<SRunLosses>& losses) {
+        return ExportTask(m_image, path, losses);
       }),
       m_run(link, params, &screen, &m_worker),
       m_drives(std::make_unique<CPosixDriveProbe>()) {

@@ -4,17 +4,16 @@
 // wire, running off the UI thread, asked about on the view's update.
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "record/filled_ranges.h"
 
 class IMsrRunExport {
  public:
   virtual ~IMsrRunExport() = default;
-  // Starts the JPEG of a closed record file; false when it could not start. `filled`: the run's
-  // filled lines for the depth file; none for a run recovered from its file alone, whose depth
-  // file keeps the ranges it already has.
-  virtual bool Start(const std::string& recordPath, const std::optional<std::vector<SFilledRecords>>& filled) = 0;
+  // Starts the JPEG of a closed record file; false when it could not start. `losses`: the run's
+  // filled lines and unwritten records for the depth file; none for a run recovered from its
+  // file alone, whose depth file keeps what it already says of them.
+  virtual bool Start(const std::string& recordPath, const std::optional<SRunLosses>& losses) = 0;
   virtual bool Busy() const = 0;
   // Percent done of the running export (0..100).
   virtual int Percent() const = 0;

@@ -109,9 +109,10 @@ TEST_F(VorlxExportTest, WritesBesideTheRecordFileOrWhereAsked) {
   EXPECT_EQ(Bytes(other), Bytes(jpeg));
 }
 
-// The record file alone cannot tell a copy from a line: the filled ranges the run wrote into its
-// depth file outlive a new export, also one written elsewhere; a file without them gets none.
-TEST_F(VorlxExportTest, FilledRangesOfTheRunsDepthFileAreKept) {
+// The record file alone cannot tell a copy from a line nor count what never reached it: the
+// filled ranges and lost records the run wrote into its depth file outlive a new export, also one
+// written elsewhere; a file without them gets none.
+TEST_F(VorlxExportTest, FilledRangesAndLostRecordsOfTheRunsDepthFileAreKept) {
   const std::string path = Record({.pixels = 720, .lines = 1001});
   const fs::path depthFile = dir.Path() / "H01_0001.json";
   SRun run = Vorlx({"export", path});
@@ -121,17 +122,20 @@ TEST_F(VorlxExportTest, FilledRangesOfTheRunsDepthFileAreKept) {
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
   EXPECT_EQ(text(depthFile).find("filled_ranges"), std::string::npos) << "unknown, so not written";
+  EXPECT_EQ(text(depthFile).find("lost_records"), std::string::npos) << "unknown, so not written";
 
   const std::string ranges = R"([{"first_um":1002500,"last_um":1005000,"count":11}])";
   std::string written = text(depthFile);
-  written.insert(written.rfind('}'), ",\"filled_ranges\":" + ranges);
+  written.insert(written.rfind('}'), ",\"lost_records\":7,\"filled_ranges\":" + ranges);
   std::ofstream(depthFile, std::ios::binary | std::ios::trunc) << written;
   run = Vorlx({"export", path});
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_NE(text(depthFile).find("\"filled_ranges\":" + ranges), std::string::npos) << text(depthFile);
+  EXPECT_NE(text(depthFile).find("\"lost_records\":7"), std::string::npos) << text(depthFile);
   run = Vorlx({"export", "-o", (dir.Path() / "copy.jpg").string(), path});
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_NE(text(dir.Path() / "copy.json").find("\"filled_ranges\":" + ranges), std::string::npos);
+  EXPECT_NE(text(dir.Path() / "copy.json").find("\"lost_records\":7"), std::string::npos);
 }
 
 TEST_F(VorlxExportTest, ClearErrorsAndExitCodes) {

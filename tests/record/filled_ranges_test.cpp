@@ -1,5 +1,5 @@
 // The "filled_ranges" of a depth file: written from a run's filled records at the file's depths,
-// read back only when whole, from the top level of the object.
+// read back only when whole, from the top level of the object; its "lost_records" likewise.
 #include "record/filled_ranges.h"
 
 #include <gtest/gtest.h>
@@ -47,5 +47,14 @@ INSTANTIATE_TEST_SUITE_P(
         SParseCase{"Fraction", R"({"filled_ranges":[{"first_um":1.5,"last_um":2,"count":3}]})"},
         SParseCase{"NotAList", R"({"filled_ranges":{"first_um":1,"last_um":2,"count":3}})"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LostRecords, OnlyAWholeCountAtTheTopLevelIsRead) {
+  EXPECT_EQ(ParseLostRecords(R"({"depth_file_version":1,"lost_records":0,"pictures":[]})"), 0);
+  EXPECT_EQ(ParseLostRecords(R"({"pictures":[],"lost_records":12})"), 12);
+  for (const char* unread : {R"({"depth_file_version":1})", R"({"lost_records":-1})", R"({"lost_records":2.5})",
+                             R"({"lost_records":"3"})", R"({"pictures":[{"lost_records":3}]})",
+                             R"({"job":"\"lost_records\":3"})"})
+    EXPECT_FALSE(ParseLostRecords(unread).has_value()) << unread;
+}
 
 }  // namespace

@@ -19,21 +19,21 @@ namespace {
 
 class MsrExportWorkerTest : public RunFixture {
  protected:
-  CMsrExportWorker::Task Prepare(const std::string& path, const std::optional<std::vector<SFilledRecords>>& filled) {
+  CMsrExportWorker::Task Prepare(const std::string& path, const std::optional<SRunLosses>& losses) {
     preparedOn = std::this_thread::get_id();
-    return [this, path, filled](const CMsrExportWorker::Progress& progress) -> std::string {
+    return [this, path, losses](const CMsrExportWorker::Progress& progress) -> std::string {
       ranOn = std::this_thread::get_id();
       CBoxTextRenderer text;
       CDevImgExport exporter(ViewExportSetup(), &text);
       exporter.SetBandRows(64);
       exporter.SetProgress(progress);
-      exporter.SetFilledRecords(filled);
+      exporter.SetRunLosses(losses);
       const EDevImgExport result = exporter.ExportJpeg(path);
       return result == EDevImgExport::kOk ? std::string() : exporter.ErrorText();
     };
   }
-  CMsrExportWorker worker{[this](const std::string& path, const std::optional<std::vector<SFilledRecords>>& filled) {
-    return Prepare(path, filled);
+  CMsrExportWorker worker{[this](const std::string& path, const std::optional<SRunLosses>& losses) {
+    return Prepare(path, losses);
   }};
   std::thread::id preparedOn, ranOn;
 };
@@ -64,8 +64,11 @@ TEST_F(MsrExportWorkerTest, ARecordingRunEndsWithItsJpegMadeOnTheWorker) {
   EXPECT_EQ(jpeg.height, real.LinesTaken() / 4 * 4 + 16);
   EXPECT_TRUE(screen.messages.empty());
   EXPECT_EQ(worker.Percent(), 100);
-  // A run that filled nothing says so: an empty list, not an unknown.
-  EXPECT_EQ(ReadFilledRanges(dir.Folder() + "000.json"), std::vector<SFilledDepths>{});
+  // A run that filled and lost nothing says so: an empty list and 0, not an unknown.
+  const std::optional<std::string> depthFile = ReadDepthFileText(dir.Folder() + "000.json");
+  ASSERT_TRUE(depthFile.has_value());
+  EXPECT_EQ(ParseFilledRanges(*depthFile), std::vector<SFilledDepths>{});
+  EXPECT_EQ(ParseLostRecords(*depthFile), 0) << *depthFile;
 }
 
 // The unit's "lines faster than the host reads" fault on the real link: lines truly lost are

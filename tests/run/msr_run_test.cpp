@@ -688,6 +688,7 @@ TEST_P(MsrRunFileFaultTest, StopsTheWinchInTheNextStepAndNamesTheLoss) {
     EXPECT_TRUE(exporter.started.empty()) << "nothing left to export";
   } else {
     ASSERT_EQ(exporter.started, std::vector<std::string>{path});
+    EXPECT_EQ(exporter.lost, std::vector<std::optional<std::int64_t>>{lost}) << "for the depth file";
     EXPECT_TRUE(exporter.stopOnWireAtStart);
     exporter.End("JPEG cannot be written");
   }

@@ -70,10 +70,11 @@ class CRecordingRunScreen final : public IMsrRunScreen {
 class CManualExport final : public IMsrRunExport {
  public:
   explicit CManualExport(const CSimUnit& unit) : m_unit(unit) {}
-  bool Start(const std::string& path, const std::optional<std::vector<SFilledRecords>>& filledRecords) override {
+  bool Start(const std::string& path, const std::optional<SRunLosses>& losses) override {
     if (refuse) return false;
     started.push_back(path);
-    filled.push_back(filledRecords);
+    filled.push_back(losses ? std::optional(losses->filled) : std::nullopt);
+    lost.push_back(losses ? std::optional(losses->lostRecords) : std::nullopt);
     const CSimCommand* motion = m_unit.LastCommand(0x89);
     stopOnWireAtStart = motion != nullptr && motion->data[3] == 8 && motion->data[11] == 1;
     winchAtRestAtStart = !m_unit.MotorDriven();
@@ -101,6 +102,7 @@ class CManualExport final : public IMsrRunExport {
   std::string failureText;
   std::vector<std::string> started;
   std::vector<std::optional<std::vector<SFilledRecords>>> filled;  // as given with each start
+  std::vector<std::optional<std::int64_t>> lost;                   // the same
   bool stopOnWireAtStart = false;
   bool winchAtRestAtStart = false;
 

@@ -65,13 +65,13 @@ class RunRecoveryTest : public RunFixture {
 };
 
 // The real export on its worker thread, as the program makes the pictures.
-CMsrExportWorker::Task RealExport(const std::string& record, const std::optional<std::vector<SFilledRecords>>& filled) {
-  return [record, filled](const CMsrExportWorker::Progress&) -> std::string {
+CMsrExportWorker::Task RealExport(const std::string& record, const std::optional<SRunLosses>& losses) {
+  return [record, losses](const CMsrExportWorker::Progress&) -> std::string {
     CBoxTextRenderer text;
     SDevImgExportSetup setup;
     setup.leftMargin = 60;
     CDevImgExport exporter(setup, &text);
-    exporter.SetFilledRecords(filled);
+    exporter.SetRunLosses(losses);
     return exporter.ExportJpeg(record) == EDevImgExport::kOk ? std::string() : exporter.ErrorText();
   };
 }

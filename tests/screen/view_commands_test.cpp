@@ -481,8 +481,12 @@ TEST_F(ViewCommands, AHeldWinchKeySendsOneCommand) {
     }
     send(QEvent::KeyPress, key, false);  // unmarked, the key still down
     send(QEvent::KeyRelease, key, false);
-    if (key == Qt::Key_Down) EXPECT_EQ(MotionsSince(from), (std::vector<SMotion>{{8, 3, 550}}));
-    if (key == Qt::Key_F6) EXPECT_EQ(view->Level(), level + 1);
+    if (key == Qt::Key_Down) {
+      EXPECT_EQ(MotionsSince(from), (std::vector<SMotion>{{8, 3, 550}}));
+    }
+    if (key == Qt::Key_F6) {
+      EXPECT_EQ(view->Level(), level + 1);
+    }
   }
   // Released, the key counts again; losing the focus releases it too.
   const std::size_t from = unit.HistoryCount();

@@ -109,11 +109,13 @@ TEST_P(ViewLayout, NoControlLiesOverAnotherOrOverThePictures) {
       EXPECT_FALSE(controls[i].where.intersects(controls[j].where))
           << controls[i].name.toStdString() << " " << Where(controls[i].where) << " and "
           << controls[j].name.toStdString() << " " << Where(controls[j].where);
-    for (const SPlaced& holder : frames)
-      if (controls[i].where.intersects(holder.where))
+    for (const SPlaced& holder : frames) {
+      if (controls[i].where.intersects(holder.where)) {
         EXPECT_TRUE(holder.where.contains(controls[i].where))
             << controls[i].name.toStdString() << " " << Where(controls[i].where) << " half in "
             << holder.name.toStdString() << " " << Where(holder.where);
+      }
+    }
   }
   // The live picture and the developed image are painted, not controls: nothing covers them.
   const QRect pictures[] = {kLiveArea, DevelopedArea(H())};

@@ -238,7 +238,9 @@ TEST_F(VorlxExportTest, LongRunGivesSectionsAndADepthFileThatAgreesWithInfo) {
       const int row = static_cast<int>(firstRow + (um - firstUm) / 250);
       EXPECT_GT(picture.At(x, row)[1], 150) << name << " " << um << " um at row " << row;
       EXPECT_LT(picture.At(x, row + 1)[1], 80) << name << " " << um << " um: not a row lower";
-      if (row + 100 <= lastRow) EXPECT_LT(picture.At(x, row + 100)[1], 80) << name << " between ticks";
+      if (row + 100 <= lastRow) {
+        EXPECT_LT(picture.At(x, row + 100)[1], 80) << name << " between ticks";
+      }
       ++ticks;
     }
     EXPECT_GT(ticks, 120) << name;  // about 12.5 m a section, a long tick every 10 cm

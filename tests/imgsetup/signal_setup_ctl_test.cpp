@@ -36,7 +36,9 @@ TEST_F(SignalSetupCtl, GainStepsStopAtBothEndsAndIndex8StepsDownTo7) {
     EXPECT_EQ(c.up ? ctl.GainUp() : ctl.GainDown(), c.sent);
     EXPECT_EQ(ctl.Gain(), c.after);
     EXPECT_EQ(Received(0x85).size(), c.sent ? 1u : 0u);
-    if (c.sent) EXPECT_EQ(unit.SignalRecord()[3], c.after);
+    if (c.sent) {
+      EXPECT_EQ(unit.SignalRecord()[3], c.after);
+    }
   }
 }
 

@@ -43,7 +43,9 @@ TEST_P(VorlBrokenFile, FileReaderNamesTheFieldAndKeepsNothingOpen) {
   EXPECT_EQ(file.Open(path), c.failure == VorlOpenFailure::None);
   EXPECT_EQ(file.Failure(), c.failure);
   EXPECT_EQ(file.HeaderError().fault, c.fault);
-  if (c.fault != EVorlHeaderFault::None) EXPECT_EQ(file.HeaderError().field, c.field);
+  if (c.fault != EVorlHeaderFault::None) {
+    EXPECT_EQ(file.HeaderError().field, c.field);
+  }
   if (c.failure != VorlOpenFailure::None) {
     EXPECT_EQ(file.ErrorCode(), 1);
     EXPECT_NE(file.FailureText().find(c.finding), std::string::npos) << file.FailureText();

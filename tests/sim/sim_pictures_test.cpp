@@ -107,9 +107,13 @@ TEST(SimCamera, TheSignalSetsTheBrightnessOfFramesAndLinesAlike) {
     camera.SetSignal(c.gain, c.shading, c.amplifier);
     camera.RenderFrame(500, frame.data());
     const double mean = MeanLevel(frame);
-    if (c.direction == 0) EXPECT_EQ(frame, neutral);
-    if (c.direction < 0) EXPECT_LT(mean, base - 2.0);
-    if (c.direction > 0) EXPECT_GT(mean, base + 2.0);
+    if (c.direction == 0) {
+      EXPECT_EQ(frame, neutral);
+    } else if (c.direction < 0) {
+      EXPECT_LT(mean, base - 2.0);
+    } else {
+      EXPECT_GT(mean, base + 2.0);
+    }
     // The blank rows and the unused byte stay 0; lines still match the ring.
     for (std::size_t i = 0; i < kPitch; ++i) ASSERT_EQ(frame[i], 0);
     ASSERT_EQ(frame[kPitch * 100 + 1], 0);

@@ -346,7 +346,9 @@ TEST(BattStatus, GaugeFillsFromTheRight) {
     EXPECT_EQ(Pixel(g, c.redFrom, 9), c.colour) << c.percent;
     EXPECT_EQ(Pixel(g, 31, 3), c.colour) << c.percent;
     EXPECT_EQ(Pixel(g, 31, 14), c.colour) << c.percent;
-    if (c.redFrom > 7) EXPECT_EQ(Pixel(g, c.redFrom - 1, 9), QColor(Qt::black)) << c.percent;
+    if (c.redFrom > 7) {
+      EXPECT_EQ(Pixel(g, c.redFrom - 1, 9), QColor(Qt::black)) << c.percent;
+    }
   }
 }
 

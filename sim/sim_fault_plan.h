@@ -18,7 +18,7 @@
 //   short-reads[=EP]       transfers on EP move half their bytes (01, 81, 86; default 86)
 //   frozen-heartbeat       the heartbeat stops changing
 //   corrupt-status         status records go out with a broken end marker
-//   fast-lines[=N]         N extra lines on every status read of a measurement (default 5)
+//   fast-lines[=N]         N extra lines on every status read of a measurement after its first (default 5)
 //   capture-not-ready      the capture state answers "not ready"
 //   wrong-model            the identity reply carries another model code
 //   winch-alarm[=WORD]     the winch alarm word (hex, default 0x0001) and winch bit 2 of the wch byte

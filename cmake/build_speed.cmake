@@ -2,8 +2,11 @@
 # times"). Included by the top-level CMakeLists.txt after the sanitizer options.
 #
 # - lld links: GNU ld needs seconds for each test program with its debug information.
-# - The sanitizer build runs at -O1 with line tables only: its suite runs several times faster
-#   than at -O0, and every report still names file and line.
+# - The sanitizer builds (ASan+UBSan, TSan) run at -O1 with line tables only: their suites run
+#   several times faster than at -O0, and every report still names file and line. The fuzz
+#   build keeps -O2 (executions per second) with line tables only.
+# - Unity builds of the test programs (KARVO_UNITY_TESTS, which scripts/test sets): the files of
+#   one test program compile as one, so gtest's and Qt's templates are made once per program.
 # - Test programs and benchmarks keep line tables only (-g1) in the optimised builds: their
 #   failures are read from their own messages, and full debug information of gtest and Qt
 #   templates is most of what the compiler writes for them.
@@ -20,12 +23,21 @@ if(KARVO_FAST_LINKER)
   endif()
 endif()
 
-if(KARVO_SANITIZE)
+if(KARVO_SANITIZE OR KARVO_TSAN)
   add_compile_options(-O1 -g1 -fno-optimize-sibling-calls)
 endif()
+if(KARVO_FUZZ)
+  add_compile_options(-g1)
+endif()
+option(KARVO_UNITY_TESTS "Compile the files of each test program as one" OFF)
 
-# Compile options for test programs and benchmarks.
+# Compile options for test programs and benchmarks. The sanitizer builds compile the tests' own
+# code at -O0 (the code under test stays at -O1): half the compile time, and no sanitizer check
+# is lost (-O0 keeps every memory access that -O1 may drop).
 set(KARVO_TEST_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo>:-g1>)
+if(KARVO_SANITIZE OR KARVO_TSAN)
+  list(APPEND KARVO_TEST_COMPILE_OPTIONS -O0)
+endif()
 
 # ccache cannot reuse compiles that read a precompiled header (unless told to be sloppy), so a
 # build through a compiler launcher keeps its cache instead; a plain build gets them.
@@ -51,6 +63,21 @@ set(KARVO_PCH_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::DBus Qt6::Network Qt6
 # programs, built once and shared by every test program.
 function(karvo_test_pch target)
   cmake_parse_arguments(P "UI" "" "" ${ARGN})
+  if(P_UI)
+    # Headers that name things after Qt's keyword macros (glib's "signals") cannot follow Qt:
+    # their files are compiled on their own, without the header and outside a unity build.
+    get_target_property(sources ${target} SOURCES)
+    foreach(src IN LISTS sources)
+      get_filename_component(path ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      if(EXISTS ${path})
+        file(STRINGS ${path} clashing REGEX "#include <(umockdev|glib|gio/|dbus/)")
+        if(clashing)
+          set_source_files_properties(${src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON
+                                      SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endif()
+    endforeach()
+  endif()
   if(NOT KARVO_PCH)
     return()
   endif()
@@ -73,20 +100,6 @@ function(karvo_test_pch target)
     target_precompile_headers(${holder} PRIVATE ${headers})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${holder})
-  if(P_UI)
-    # Headers that name things after Qt's keyword macros (glib's "signals") cannot follow Qt:
-    # their files are compiled without the header.
-    get_target_property(sources ${target} SOURCES)
-    foreach(src IN LISTS sources)
-      get_filename_component(path ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-      if(EXISTS ${path})
-        file(STRINGS ${path} clashing REGEX "#include <(umockdev|glib|gio/|dbus/)")
-        if(clashing)
-          set_source_files_properties(${src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-        endif()
-      endif()
-    endforeach()
-  endif()
 endfunction()
 
 # karvo_ui: most of its files include Qt Widgets. Called once the top level has made it.

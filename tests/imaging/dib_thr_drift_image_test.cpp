@@ -6,20 +6,22 @@
 
 namespace {
 
-constexpr int kW = 4;
+constexpr int kStripWidth = 4;
 
 // Line n is filled with the byte n + 1, so black (0) means "no line".
-std::vector<uint8_t> LineBytes(int n) { return std::vector<uint8_t>(kW * 3, static_cast<uint8_t>(n + 1)); }
+std::vector<uint8_t> LineBytes(int n) {
+  return std::vector<uint8_t>(kStripWidth * 3, static_cast<uint8_t>(n + 1));
+}
 
 // The picture as drawn, one entry per row: the line number shown there, or -1 for black.
 std::vector<int> Picture(const CDIBThrDriftImage& strip) {
-  const int stride = kW * 3 + 5;  // a destination stride of its own
+  const int stride = kStripWidth * 3 + 5;  // a destination stride of its own
   std::vector<uint8_t> out(static_cast<size_t>(stride) * strip.Height(), 0xCC);
   strip.DrawTo(out.data(), stride);
   std::vector<int> rows;
   for (int k = 0; k < strip.Height(); ++k) {
     const uint8_t* row = out.data() + k * stride;
-    for (int i = 1; i < kW * 3; ++i) EXPECT_EQ(row[i], row[0]) << "row " << k;
+    for (int i = 1; i < kStripWidth * 3; ++i) EXPECT_EQ(row[i], row[0]) << "row " << k;
     rows.push_back(row[0] - 1);
   }
   return rows;
@@ -31,7 +33,7 @@ void AddLines(CDIBThrDriftImage& strip, int from, int to) {
 
 TEST(DIBThrDriftImage, RingBookkeepingOfA400RowStrip) {
   CDIBThrDriftImage strip;
-  ASSERT_TRUE(strip.Create(kW, 400, 0));
+  ASSERT_TRUE(strip.Create(kStripWidth, 400, 0));
   AddLines(strip, 0, 399);
   EXPECT_EQ(strip.RowIndex(), 399);
   EXPECT_FALSE(strip.Full());
@@ -51,7 +53,7 @@ TEST(DIBThrDriftImage, RingBookkeepingOfA400RowStrip) {
 
 TEST(DIBThrDriftImage, DeeperRunPicture) {
   CDIBThrDriftImage strip;
-  ASSERT_TRUE(strip.Create(kW, 5, 0));
+  ASSERT_TRUE(strip.Create(kStripWidth, 5, 0));
   EXPECT_EQ(Picture(strip), (std::vector<int>{-1, -1, -1, -1, -1}));
   AddLines(strip, 0, 2);  // the first line at the top, later lines below it
   EXPECT_EQ(Picture(strip), (std::vector<int>{0, 1, -1, -1, -1}));
@@ -63,7 +65,7 @@ TEST(DIBThrDriftImage, DeeperRunPicture) {
 
 TEST(DIBThrDriftImage, ShallowerRunPictureIsMirrored) {
   CDIBThrDriftImage strip;
-  ASSERT_TRUE(strip.Create(kW, 5, 1));
+  ASSERT_TRUE(strip.Create(kStripWidth, 5, 1));
   EXPECT_EQ(strip.SourceBaseRow(), 6);
   AddLines(strip, 0, 1);  // the first line at the bottom edge
   EXPECT_EQ(Picture(strip), (std::vector<int>{-1, -1, -1, -1, 0}));
@@ -77,7 +79,7 @@ TEST(DIBThrDriftImage, ShallowerRunPictureIsMirrored) {
 
 TEST(DIBThrDriftImage, ResetEmptiesAndSwitchesDirection) {
   CDIBThrDriftImage strip;
-  ASSERT_TRUE(strip.Create(kW, 5, 0));
+  ASSERT_TRUE(strip.Create(kStripWidth, 5, 0));
   AddLines(strip, 0, 7);
   strip.Reset(1);
   EXPECT_EQ(strip.Direction(), 1);
@@ -90,14 +92,14 @@ TEST(DIBThrDriftImage, ResetEmptiesAndSwitchesDirection) {
 
 TEST(DIBThrDriftImage, WithoutBitmapNothingHappens) {
   CDIBThrDriftImage strip;
-  EXPECT_FALSE(strip.Create(kW, 0, 0));
+  EXPECT_FALSE(strip.Create(kStripWidth, 0, 0));
   EXPECT_FALSE(strip.HasBitmap());
   AddLines(strip, 0, 3);
   std::vector<uint8_t> out(64, 0xCC);
   strip.DrawTo(out.data(), 16);
   EXPECT_EQ(out, std::vector<uint8_t>(64, 0xCC));
   // A later successful create works as new.
-  ASSERT_TRUE(strip.Create(kW, 3, 0));
+  ASSERT_TRUE(strip.Create(kStripWidth, 3, 0));
   AddLines(strip, 0, 1);
   EXPECT_EQ(Picture(strip), (std::vector<int>{0, -1, -1}));
 }

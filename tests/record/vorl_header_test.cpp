@@ -11,7 +11,7 @@ namespace {
 
 using vorltest::Block;
 
-VorlHeaderBlock ToBlock(const Block& bytes) {
+VorlHeaderBlock HeaderBlockOf(const Block& bytes) {
   VorlHeaderBlock block{};
   std::memcpy(block.data(), bytes.data(), block.size());
   return block;
@@ -23,7 +23,7 @@ std::string Field(const VorlHeaderBlock& b, std::size_t offset, std::size_t leng
 
 CVorlHeader Parsed(const Block& bytes, std::int64_t fileSize = 512) {
   CVorlHeader header;
-  const VorlHeaderError error = header.Parse(ToBlock(bytes), fileSize);
+  const VorlHeaderError error = header.Parse(HeaderBlockOf(bytes), fileSize);
   EXPECT_TRUE(error.Ok()) << error.Text();
   return header;
 }
@@ -71,7 +71,7 @@ TEST(VorlHeader, BuildMatchesTheLayoutByteForByte) {
   SetDate(h);
   h.m_startDepthM = 1.0;
   h.Build();
-  const VorlHeaderBlock expected = ToBlock(vorltest::Header600());
+  const VorlHeaderBlock expected = HeaderBlockOf(vorltest::Header600());
   for (std::size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(h.RawBlock()[i], expected[i]) << "byte " << i;
 }
@@ -87,7 +87,7 @@ TEST(VorlHeader, BuildPutsStampAndMarkerWhereTheLayoutHasThem) {
   Block bytes = vorltest::Header600();
   std::copy(kMarker20240517134509.begin(), kMarker20240517134509.end(), bytes.begin() + 233);
   vorltest::Put(bytes, 256, "\x80\xF8\xC1\x65");
-  const VorlHeaderBlock expected = ToBlock(bytes);
+  const VorlHeaderBlock expected = HeaderBlockOf(bytes);
   for (std::size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(h.RawBlock()[i], expected[i]) << "byte " << i;
 }
@@ -290,7 +290,7 @@ TEST_P(VorlHeaderVersion, IsDetectedFromModelNameAndVersionText) {
   std::fill(b.begin() + 260, b.begin() + 265, 0);
   vorltest::Put(b, 260, c.versionText);
   vorltest::PutByte(b, 50, static_cast<std::uint8_t>(c.formatLetter));
-  VorlHeaderBlock block = ToBlock(b);
+  VorlHeaderBlock block = HeaderBlockOf(b);
   EXPECT_EQ(CVorlHeader::DetectVersion(block), c.expected);
   CVorlHeader h;
   EXPECT_EQ(h.Parse(block, 512).Ok(), c.expected != 0);
@@ -363,11 +363,11 @@ TEST(VorlHeader, LegacyDetectionNeedsEveryMark) {
   for (const auto& brk : breaks) {
     Block b = vorltest::LegacyHeader('C');
     vorltest::PutByte(b, brk.offset, brk.value);
-    EXPECT_EQ(CVorlHeader::DetectVersion(ToBlock(b)), 0) << "byte " << brk.offset;
+    EXPECT_EQ(CVorlHeader::DetectVersion(HeaderBlockOf(b)), 0) << "byte " << brk.offset;
   }
   Block slashes = vorltest::LegacyHeader('C');
   vorltest::Put(slashes, 8, "13/45/09");  // byte 10 '/' with 13 '/' also passes
-  EXPECT_EQ(CVorlHeader::DetectVersion(ToBlock(slashes)), 200);
+  EXPECT_EQ(CVorlHeader::DetectVersion(HeaderBlockOf(slashes)), 200);
 }
 
 TEST(VorlHeader, ValueAAndReferenceAngleComeFromTheFieldsOfTheirVersion) {

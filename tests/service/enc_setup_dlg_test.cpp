@@ -13,7 +13,7 @@
 
 namespace {
 
-using D = CEncSetupDlg;
+using EncDlg = CEncSetupDlg;
 
 class EncSetupDlgTest : public DialogFixture {
  protected:
@@ -39,19 +39,19 @@ class EncSetupDlgTest : public DialogFixture {
 TEST_F(EncSetupDlgTest, OpensWithTheUnitsValuesAndTakesTheLiveImage) {
   CEncSetupDlg dialog(Link(), host);
   EXPECT_EQ(dialog.windowTitle().toStdString(), "エンコーダー設定");
-  EXPECT_EQ(Text(dialog, D::kPrecision), "0.250");
-  EXPECT_EQ(Text(dialog, D::kSpeed), "0.0 cm/min");
-  EXPECT_EQ(Text(dialog, D::kMotor), "0 rpm");
-  EXPECT_EQ(Text(dialog, D::kCounter), "0");
-  EXPECT_EQ(Text(dialog, D::kSpecifiedEdit), "320");
-  EXPECT_EQ(Text(dialog, D::kLengthEdit), "500");
-  EXPECT_EQ(Text(dialog, D::kMeasuredEdit), "");
-  EXPECT_EQ(Text(dialog, D::kNewPrecisionEdit), "");
-  EXPECT_TRUE(Child<QRadioButton>(dialog, D::kLow)->isChecked());
-  EXPECT_TRUE(Child<QCheckBox>(dialog, D::kNominal)->isChecked());
-  EXPECT_EQ(Child<QComboBox>(dialog, D::kRunDirection)->currentText().toStdString(), "降下");
-  EXPECT_EQ(Child<QComboBox>(dialog, D::kRunSpeed)->currentText().toStdString(), "計測");
-  EXPECT_TRUE(Child<QPushButton>(dialog, D::kStore)->isEnabled());
+  EXPECT_EQ(Text(dialog, EncDlg::kPrecision), "0.250");
+  EXPECT_EQ(Text(dialog, EncDlg::kSpeed), "0.0 cm/min");
+  EXPECT_EQ(Text(dialog, EncDlg::kMotor), "0 rpm");
+  EXPECT_EQ(Text(dialog, EncDlg::kCounter), "0");
+  EXPECT_EQ(Text(dialog, EncDlg::kSpecifiedEdit), "320");
+  EXPECT_EQ(Text(dialog, EncDlg::kLengthEdit), "500");
+  EXPECT_EQ(Text(dialog, EncDlg::kMeasuredEdit), "");
+  EXPECT_EQ(Text(dialog, EncDlg::kNewPrecisionEdit), "");
+  EXPECT_TRUE(Child<QRadioButton>(dialog, EncDlg::kLow)->isChecked());
+  EXPECT_TRUE(Child<QCheckBox>(dialog, EncDlg::kNominal)->isChecked());
+  EXPECT_EQ(Child<QComboBox>(dialog, EncDlg::kRunDirection)->currentText().toStdString(), "降下");
+  EXPECT_EQ(Child<QComboBox>(dialog, EncDlg::kRunSpeed)->currentText().toStdString(), "計測");
+  EXPECT_TRUE(Child<QPushButton>(dialog, EncDlg::kStore)->isEnabled());
   EXPECT_EQ(host.StatusReceiver(), static_cast<const QObject*>(&dialog));
   EXPECT_EQ(cap.NotifyWindow(), static_cast<const QObject*>(&dialog));
   EXPECT_TRUE(cap.IsLive());
@@ -60,7 +60,7 @@ TEST_F(EncSetupDlgTest, OpensWithTheUnitsValuesAndTakesTheLiveImage) {
   Tick(40);
   CCommandEvent capture(ID_APM_UPD_CAPTURE);
   QCoreApplication::sendEvent(&dialog, &capture);
-  QWidget* square = Child(dialog, D::kLiveArea);
+  QWidget* square = Child(dialog, EncDlg::kLiveArea);
   EXPECT_EQ(square->size(), QSize(486, 486));
   const QImage picture = square->grab().toImage();
   int notGrey = 0;
@@ -69,7 +69,7 @@ TEST_F(EncSetupDlgTest, OpensWithTheUnitsValuesAndTakesTheLiveImage) {
   EXPECT_GT(notGrey, 100);
 
   dialog.show();
-  Click(dialog, D::kClose);
+  Click(dialog, EncDlg::kClose);
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(host.StatusReceiver(), nullptr);
@@ -81,51 +81,51 @@ TEST_F(EncSetupDlgTest, CalibratesEndToEnd) {
   unit.Winch().SetTruePulseUm(249.0);
   CEncSetupDlg dialog(Link(), host);
   dialog.show();
-  Child<QComboBox>(dialog, D::kRunSpeed)->setCurrentIndex(0);  // 高速
+  Child<QComboBox>(dialog, EncDlg::kRunSpeed)->setCurrentIndex(0);  // 高速
   const double startUm = unit.Winch().PositionUm();
-  Click(dialog, D::kMeasure);
-  EXPECT_EQ(Text(dialog, D::kMeasure), "測距中断");
-  for (int i = 0; i < 200 && Text(dialog, D::kMeasure) != "①測距開始"; ++i) Update();
-  ASSERT_EQ(Text(dialog, D::kMeasure), "①測距開始");
-  EXPECT_EQ(Text(dialog, D::kCounter), "2000");
+  Click(dialog, EncDlg::kMeasure);
+  EXPECT_EQ(Text(dialog, EncDlg::kMeasure), "測距中断");
+  for (int i = 0; i < 200 && Text(dialog, EncDlg::kMeasure) != "①測距開始"; ++i) Update();
+  ASSERT_EQ(Text(dialog, EncDlg::kMeasure), "①測距開始");
+  EXPECT_EQ(Text(dialog, EncDlg::kCounter), "2000");
   EXPECT_NEAR(unit.Winch().PositionUm() - startUm, 498000.0, 1e-6);
 
-  Type(dialog, D::kMeasuredEdit, QStringLiteral("498.0"));
-  Click(dialog, D::kApply);
-  EXPECT_EQ(Text(dialog, D::kNewPrecisionEdit), "0.249");
-  Click(dialog, D::kStore);
+  Type(dialog, EncDlg::kMeasuredEdit, QStringLiteral("498.0"));
+  Click(dialog, EncDlg::kApply);
+  EXPECT_EQ(Text(dialog, EncDlg::kNewPrecisionEdit), "0.249");
+  Click(dialog, EncDlg::kStore);
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(unit.EncoderStepUm(), 249);
-  EXPECT_EQ(Text(dialog, D::kPrecision), "0.250");  // read back at the next update
+  EXPECT_EQ(Text(dialog, EncDlg::kPrecision), "0.250");  // read back at the next update
   Update();
-  EXPECT_EQ(Text(dialog, D::kPrecision), "0.249");
+  EXPECT_EQ(Text(dialog, EncDlg::kPrecision), "0.249");
 }
 
 TEST_F(EncSetupDlgTest, RefusalsShowTheirMessages) {
   CEncSetupDlg dialog(Link(), host);
   dialog.show();
-  Type(dialog, D::kMeasuredEdit, QStringLiteral("4.9"));
-  Click(dialog, D::kApply);
-  Type(dialog, D::kMeasuredEdit, QStringLiteral("49-8"));
-  Click(dialog, D::kApply);
-  Type(dialog, D::kNewPrecisionEdit, QStringLiteral("0.3"));
-  Click(dialog, D::kStore);
+  Type(dialog, EncDlg::kMeasuredEdit, QStringLiteral("4.9"));
+  Click(dialog, EncDlg::kApply);
+  Type(dialog, EncDlg::kMeasuredEdit, QStringLiteral("49-8"));
+  Click(dialog, EncDlg::kApply);
+  Type(dialog, EncDlg::kNewPrecisionEdit, QStringLiteral("0.3"));
+  Click(dialog, EncDlg::kStore);
   EXPECT_EQ(messages, (std::vector<std::string>{"不正な実測計測長", "不正な実測計測長", "不正な実測ENC精度"}));
-  EXPECT_EQ(Text(dialog, D::kNewPrecisionEdit), "0.3");  // never corrected in the edit
+  EXPECT_EQ(Text(dialog, EncDlg::kNewPrecisionEdit), "0.3");  // never corrected in the edit
   EXPECT_EQ(unit.RequestCount(0x86), 0u);
 
   // The specified speed and the length return to their last accepted values.
-  Type(dialog, D::kSpecifiedEdit, QStringLiteral("4000"));
-  Click(dialog, D::kSpecified);
-  EXPECT_EQ(Text(dialog, D::kSpecifiedEdit), "320");
-  Type(dialog, D::kSpecifiedEdit, QString());
-  Click(dialog, D::kSpecified);
-  EXPECT_EQ(Text(dialog, D::kSpecifiedEdit), "320");
-  Type(dialog, D::kLengthEdit, QStringLiteral("2801"));
+  Type(dialog, EncDlg::kSpecifiedEdit, QStringLiteral("4000"));
+  Click(dialog, EncDlg::kSpecified);
+  EXPECT_EQ(Text(dialog, EncDlg::kSpecifiedEdit), "320");
+  Type(dialog, EncDlg::kSpecifiedEdit, QString());
+  Click(dialog, EncDlg::kSpecified);
+  EXPECT_EQ(Text(dialog, EncDlg::kSpecifiedEdit), "320");
+  Type(dialog, EncDlg::kLengthEdit, QStringLiteral("2801"));
   DriveWinch(SMotionCommand::kDirLower, 550);
   Update();
-  Click(dialog, D::kMeasure);
-  EXPECT_EQ(Text(dialog, D::kLengthEdit), "500");
+  Click(dialog, EncDlg::kMeasure);
+  EXPECT_EQ(Text(dialog, EncDlg::kLengthEdit), "500");
   EXPECT_EQ(unit.RequestCount(0x8C), 0u);
 }
 
@@ -134,22 +134,22 @@ TEST_F(EncSetupDlgTest, GarbledPrecisionIsNotDividedBy) {
   unit.Faults().garbledPrecisionWord = 0;
   CEncSetupDlg dialog(Link(), host);
   dialog.show();
-  Child<QCheckBox>(dialog, D::kNominal)->click();
-  Type(dialog, D::kMeasuredEdit, QStringLiteral("498.0"));
-  Click(dialog, D::kApply);
+  Child<QCheckBox>(dialog, EncDlg::kNominal)->click();
+  Type(dialog, EncDlg::kMeasuredEdit, QStringLiteral("498.0"));
+  Click(dialog, EncDlg::kApply);
   EXPECT_EQ(messages, std::vector<std::string>{"較正値を計算できません。"});
-  EXPECT_EQ(Text(dialog, D::kNewPrecisionEdit), "");
+  EXPECT_EQ(Text(dialog, EncDlg::kNewPrecisionEdit), "");
 }
 
 TEST_F(EncSetupDlgTest, KeysDriveTheWinchEnterAndTheCloseBoxDoNothing) {
   CEncSetupDlg dialog(Link(), host);
   ShowActive(dialog);
-  QWidget* focus = Child(dialog, D::kLengthEdit);
+  QWidget* focus = Child(dialog, EncDlg::kLengthEdit);
   focus->setFocus();
   QTest::keyClick(focus, Qt::Key_PageUp);  // 低速 -> 高速
-  EXPECT_TRUE(Child<QRadioButton>(dialog, D::kHigh)->isChecked());
+  EXPECT_TRUE(Child<QRadioButton>(dialog, EncDlg::kHigh)->isChecked());
   QTest::keyClick(focus, Qt::Key_PageUp);  // nothing above 高速
-  EXPECT_TRUE(Child<QRadioButton>(dialog, D::kHigh)->isChecked());
+  EXPECT_TRUE(Child<QRadioButton>(dialog, EncDlg::kHigh)->isChecked());
   QTest::keyClick(focus, Qt::Key_Down);
   EXPECT_EQ(Motion(), (V{{3, 1100}}));
   Update();
@@ -166,12 +166,12 @@ TEST_F(EncSetupDlgTest, KeysDriveTheWinchEnterAndTheCloseBoxDoNothing) {
   dialog.close();
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(unit.HistoryCount(), 0u);
-  EXPECT_EQ(Text(dialog, D::kLengthEdit), "500");
+  EXPECT_EQ(Text(dialog, EncDlg::kLengthEdit), "500");
 
   // Page Down four times from 高速 arrives at 指定 and takes its value.
-  Type(dialog, D::kSpecifiedEdit, QStringLiteral("900"));
+  Type(dialog, EncDlg::kSpecifiedEdit, QStringLiteral("900"));
   for (int i = 0; i < 4; ++i) QTest::keyClick(focus, Qt::Key_PageDown);
-  EXPECT_TRUE(Child<QRadioButton>(dialog, D::kSpecified)->isChecked());
+  EXPECT_TRUE(Child<QRadioButton>(dialog, EncDlg::kSpecified)->isChecked());
   QTest::keyClick(focus, Qt::Key_Up);
   EXPECT_EQ(Motion(), (V{{4, 900}}));
 }
@@ -179,7 +179,7 @@ TEST_F(EncSetupDlgTest, KeysDriveTheWinchEnterAndTheCloseBoxDoNothing) {
 TEST_F(EncSetupDlgTest, EscWhileTheWinchMovesStopsAndStaysThenCloses) {
   CEncSetupDlg dialog(Link(), host);
   ShowActive(dialog);
-  Click(dialog, D::kLower);
+  Click(dialog, EncDlg::kLower);
   Update();
   unit.ClearHistory();
   QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -196,16 +196,16 @@ TEST_F(EncSetupDlgTest, WithoutCalibrationStatusUpdatesStillComeAndTheDialogClos
   unit.Faults().refuseAck.Always();
   CEncSetupDlg dialog(Link(), host);
   dialog.show();
-  EXPECT_FALSE(Child<QPushButton>(dialog, D::kStore)->isEnabled());
-  EXPECT_EQ(Text(dialog, D::kCounter), "");
-  EXPECT_EQ(Text(dialog, D::kMotor), "550 rpm");
+  EXPECT_FALSE(Child<QPushButton>(dialog, EncDlg::kStore)->isEnabled());
+  EXPECT_EQ(Text(dialog, EncDlg::kCounter), "");
+  EXPECT_EQ(Text(dialog, EncDlg::kMotor), "550 rpm");
   EXPECT_EQ(host.StatusReceiver(), static_cast<const QObject*>(&dialog));  // for the status only
   EXPECT_NE(cap.NotifyWindow(), static_cast<const QObject*>(&dialog));
-  Click(dialog, D::kClose);
+  Click(dialog, EncDlg::kClose);
   EXPECT_TRUE(dialog.isVisible());
   Update();
-  EXPECT_EQ(Text(dialog, D::kMotor), "0 rpm");
-  Click(dialog, D::kClose);
+  EXPECT_EQ(Text(dialog, EncDlg::kMotor), "0 rpm");
+  Click(dialog, EncDlg::kClose);
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(host.StatusReceiver(), nullptr);
 }
@@ -213,11 +213,11 @@ TEST_F(EncSetupDlgTest, WithoutCalibrationStatusUpdatesStillComeAndTheDialogClos
 TEST_F(EncSetupDlgTest, UnpluggedUnitDoesNotKeepTheDialogOpen) {
   CEncSetupDlg dialog(Link(), host);
   dialog.show();
-  Click(dialog, D::kLower);
+  Click(dialog, EncDlg::kLower);
   Update();
   port.Unplug();
   Tick(70);
-  Click(dialog, D::kClose);
+  Click(dialog, EncDlg::kClose);
   EXPECT_FALSE(dialog.isVisible());
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-using D = CMotorTestDlg;
+using MotorDlg = CMotorTestDlg;
 
 class MotorTestDlgTest : public DialogFixture {
  protected:
@@ -27,65 +27,66 @@ TEST_F(MotorTestDlgTest, RefreshesEvery125msAndOnlyWhatChanged) {
   ASSERT_NE(dialog.RefreshTimer(), nullptr);
   EXPECT_EQ(dialog.RefreshTimer()->interval(), 125);
   EXPECT_TRUE(dialog.RefreshTimer()->isActive());
-  EXPECT_EQ(Text(dialog, D::kDirection), "引上");
-  EXPECT_EQ(Text(dialog, D::kDriveState), "停止");
-  EXPECT_EQ(Text(dialog, D::kMotor), "0 rpm");
-  EXPECT_EQ(Text(dialog, D::kSpeedEdit), "0");
+  EXPECT_EQ(Text(dialog, MotorDlg::kDirection), "引上");
+  EXPECT_EQ(Text(dialog, MotorDlg::kDriveState), "停止");
+  EXPECT_EQ(Text(dialog, MotorDlg::kMotor), "0 rpm");
+  EXPECT_EQ(Text(dialog, MotorDlg::kSpeedEdit), "0");
 
-  Click(dialog, D::kLower);
+  Click(dialog, MotorDlg::kLower);
   Tick(8);
   // Marks on the readouts show which ones a tick rewrites.
-  for (int control : {D::kDirection, D::kDriveState, D::kMotor}) Child<QLabel>(dialog, control)->setText("x");
+  for (int control : {MotorDlg::kDirection, MotorDlg::kDriveState, MotorDlg::kMotor})
+    Child<QLabel>(dialog, control)->setText("x");
   dialog.OnTimer();
-  EXPECT_EQ(Text(dialog, D::kDirection), "降下");
-  EXPECT_EQ(Text(dialog, D::kDriveState), "x");
-  EXPECT_EQ(Text(dialog, D::kMotor), "x");
+  EXPECT_EQ(Text(dialog, MotorDlg::kDirection), "降下");
+  EXPECT_EQ(Text(dialog, MotorDlg::kDriveState), "x");
+  EXPECT_EQ(Text(dialog, MotorDlg::kMotor), "x");
 
-  Type(dialog, D::kSpeedEdit, QStringLiteral("30"));
-  Click(dialog, D::kDrive);
-  EXPECT_EQ(Text(dialog, D::kSpeedEdit), "80");
+  Type(dialog, MotorDlg::kSpeedEdit, QStringLiteral("30"));
+  Click(dialog, MotorDlg::kDrive);
+  EXPECT_EQ(Text(dialog, MotorDlg::kSpeedEdit), "80");
   Tick(8);
   dialog.OnTimer();
-  EXPECT_EQ(Text(dialog, D::kDriveState), "作動");
-  EXPECT_EQ(Text(dialog, D::kMotor), "80 rpm");
-  EXPECT_EQ(Text(dialog, D::kDirection), "降下");
+  EXPECT_EQ(Text(dialog, MotorDlg::kDriveState), "作動");
+  EXPECT_EQ(Text(dialog, MotorDlg::kMotor), "80 rpm");
+  EXPECT_EQ(Text(dialog, MotorDlg::kDirection), "降下");
 
   // Nothing taken before the view has the unit in service.
   host.unitInitialised = false;
-  Click(dialog, D::kStop);
+  Click(dialog, MotorDlg::kStop);
   Tick(8);
   dialog.OnTimer();
-  EXPECT_EQ(Text(dialog, D::kMotor), "80 rpm");
+  EXPECT_EQ(Text(dialog, MotorDlg::kMotor), "80 rpm");
   host.unitInitialised = true;
   dialog.OnTimer();
-  EXPECT_EQ(Text(dialog, D::kMotor), "0 rpm");
-  EXPECT_EQ(Text(dialog, D::kDriveState), "停止");
+  EXPECT_EQ(Text(dialog, MotorDlg::kMotor), "0 rpm");
+  EXPECT_EQ(Text(dialog, MotorDlg::kDriveState), "停止");
 }
 
 TEST_F(MotorTestDlgTest, DriveAndApplyAreRefusedWhileRecordingStopIsNot) {
   CMotorTestDlg dialog(Link(), host, nullptr);
   host.recordFileOpen = true;
-  Type(dialog, D::kSpeedEdit, QStringLiteral("500"));
-  Click(dialog, D::kDrive);
-  Click(dialog, D::kApply);
-  Click(dialog, D::kLower);
+  Type(dialog, MotorDlg::kSpeedEdit, QStringLiteral("500"));
+  Click(dialog, MotorDlg::kDrive);
+  Click(dialog, MotorDlg::kApply);
+  Click(dialog, MotorDlg::kLower);
   EXPECT_TRUE(Motion().empty());
-  Click(dialog, D::kStop);
+  Click(dialog, MotorDlg::kStop);
   EXPECT_EQ(Motion(), (V{{2, 0}, {5, 0}}));
   host.recordFileOpen = false;
   unit.ClearHistory();
-  Click(dialog, D::kApply);
+  Click(dialog, MotorDlg::kApply);
   EXPECT_EQ(Motion(), (V{{5, 500}}));
-  Type(dialog, D::kSpeedEdit, QString());
-  Click(dialog, D::kApply);
-  EXPECT_EQ(Text(dialog, D::kSpeedEdit), "0");  // back to the unit's setting
+  Type(dialog, MotorDlg::kSpeedEdit, QString());
+  Click(dialog, MotorDlg::kApply);
+  EXPECT_EQ(Text(dialog, MotorDlg::kSpeedEdit), "0");  // back to the unit's setting
 }
 
 TEST_F(MotorTestDlgTest, CloseBoxAsksTheViewEscAndEnterDoNothing) {
   CMotorTestDlg dialog(Link(), host, nullptr);
   ShowActive(dialog);
   QTest::keyClick(&dialog, Qt::Key_Escape);
-  QTest::keyClick(Child(dialog, D::kSpeedEdit), Qt::Key_Return);
+  QTest::keyClick(Child(dialog, MotorDlg::kSpeedEdit), Qt::Key_Return);
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(unit.HistoryCount(), 0u);
   EXPECT_TRUE(host.view.commands.empty());
@@ -102,9 +103,9 @@ TEST_F(MotorTestDlgTest, OpensFromTheViewsCopyWhenTheRecordIsInvalid) {
   host.statusCopy.wch = 0x80;     // running, raising
   host.statusCopy.drive = 500;    // the speed setting
   CMotorTestDlg dialog(Link(), host, nullptr);
-  EXPECT_EQ(Text(dialog, D::kDriveState), "作動");
-  EXPECT_EQ(Text(dialog, D::kDirection), "引上");
-  EXPECT_EQ(Text(dialog, D::kSpeedEdit), "500");
+  EXPECT_EQ(Text(dialog, MotorDlg::kDriveState), "作動");
+  EXPECT_EQ(Text(dialog, MotorDlg::kDirection), "引上");
+  EXPECT_EQ(Text(dialog, MotorDlg::kSpeedEdit), "500");
 }
 
 TEST_F(MotorTestDlgTest, ClosingTheWindowStopsADriveItLeftRunning) {
@@ -117,8 +118,8 @@ TEST_F(MotorTestDlgTest, ClosingTheWindowStopsADriveItLeftRunning) {
     SCOPED_TRACE(c.name);
     auto* dialog = new CMotorTestDlg(Link(), host, nullptr);
     if (c.drive) {
-      Type(*dialog, D::kSpeedEdit, QStringLiteral("300"));
-      Click(*dialog, D::kDrive);
+      Type(*dialog, MotorDlg::kSpeedEdit, QStringLiteral("300"));
+      Click(*dialog, MotorDlg::kDrive);
       Tick(8);
       ASSERT_NE(unit.MotorRpm(), 0);
     }
@@ -141,8 +142,8 @@ TEST_F(MotorTestDlgTest, ShiftF12InTheWindowAsksTheViewToCloseIt) {
 TEST_F(MotorTestDlgTest, AHeldSpaceOnAButtonSendsItsCommandsOnce) {
   CMotorTestDlg dialog(Link(), host, nullptr);
   ShowActive(dialog);
-  auto* drive = Child<QPushButton>(dialog, D::kDrive);
-  Type(dialog, D::kSpeedEdit, QStringLiteral("200"));
+  auto* drive = Child<QPushButton>(dialog, MotorDlg::kDrive);
+  Type(dialog, MotorDlg::kSpeedEdit, QStringLiteral("200"));
   drive->setFocus();
   unit.ClearHistory();
   auto send = [drive](QEvent::Type type, bool repeat) {

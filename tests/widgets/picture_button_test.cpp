@@ -11,7 +11,7 @@
 
 namespace {
 
-QImage Grab(QWidget& w) {
+QImage RenderTransparent(QWidget& w) {
   QImage image(w.size(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -115,7 +115,7 @@ TEST(MmtImgButton, MismatchedPicturesLeaveItBlankWhereItWas) {
                                         art::kLevelUp.mask, art::kRaise.disabled, art::kRaise.mask));
   EXPECT_FALSE(rig.button.IsReady());
   EXPECT_EQ(rig.button.geometry(), QRect(5, 5, 40, 40));
-  const QImage image = Grab(rig.button);
+  const QImage image = RenderTransparent(rig.button);
   EXPECT_EQ(image.pixelColor(20, 20).alpha(), 0);  // nothing painted
 }
 
@@ -123,23 +123,23 @@ TEST(MmtImgButton, PressShowsPressedReleaseOverItClicksOnce) {
   ButtonRig rig;
   ASSERT_TRUE(rig.button.AttachSprites(10, 20, art::kRaise));
   QSignalSpy clicks(&rig.button, &QAbstractButton::clicked);
-  const QColor normal = Grab(rig.button).pixelColor(47, 8);
+  const QColor normal = RenderTransparent(rig.button).pixelColor(47, 8);
   QTest::mousePress(&rig.button, Qt::LeftButton, {}, QPoint(47, 30));
   EXPECT_TRUE(rig.button.IsPressedShown());
-  const QColor pressed = Grab(rig.button).pixelColor(47, 8);
+  const QColor pressed = RenderTransparent(rig.button).pixelColor(47, 8);
   EXPECT_NE(pressed, normal);
   EXPECT_EQ(clicks.count(), 0);  // nothing on press
   QTest::mouseRelease(&rig.button, Qt::LeftButton, {}, QPoint(47, 30));
   EXPECT_EQ(clicks.count(), 1);
   EXPECT_FALSE(rig.button.IsPressedShown());
-  EXPECT_EQ(Grab(rig.button).pixelColor(47, 8), normal);
+  EXPECT_EQ(RenderTransparent(rig.button).pixelColor(47, 8), normal);
 }
 
 TEST(MmtImgButton, DragOffAndReleaseSendsNoClick) {
   ButtonRig rig;
   ASSERT_TRUE(rig.button.AttachSprites(10, 20, art::kLower));
   QSignalSpy clicks(&rig.button, &QAbstractButton::clicked);
-  const QColor normal = Grab(rig.button).pixelColor(47, 8);
+  const QColor normal = RenderTransparent(rig.button).pixelColor(47, 8);
   QTest::mousePress(&rig.button, Qt::LeftButton, {}, QPoint(47, 30));
   QTest::mouseMove(&rig.button, QPoint(200, 150));
   QMouseEvent move(QEvent::MouseMove, QPointF(200, 150), rig.button.mapToGlobal(QPointF(200, 150)),
@@ -148,7 +148,7 @@ TEST(MmtImgButton, DragOffAndReleaseSendsNoClick) {
   EXPECT_FALSE(rig.button.IsPressedShown());
   QTest::mouseRelease(&rig.button, Qt::LeftButton, {}, QPoint(200, 150));
   EXPECT_EQ(clicks.count(), 0);
-  EXPECT_EQ(Grab(rig.button).pixelColor(47, 8), normal);
+  EXPECT_EQ(RenderTransparent(rig.button).pixelColor(47, 8), normal);
 }
 
 TEST(MmtImgButton, DisabledShowsGreyAndNeverClicks) {
@@ -160,7 +160,7 @@ TEST(MmtImgButton, DisabledShowsGreyAndNeverClicks) {
   EXPECT_FALSE(rig.button.IsPressedShown());
   QTest::mouseRelease(&rig.button, Qt::LeftButton, {}, QPoint(47, 30));
   EXPECT_EQ(clicks.count(), 0);
-  const QColor face = Grab(rig.button).pixelColor(47, 8);
+  const QColor face = RenderTransparent(rig.button).pixelColor(47, 8);
   EXPECT_LT(face.saturation(), 24);
   EXPECT_EQ(face, RenderArt(art::kStop.disabled).pixelColor(47, 8));
 }
@@ -190,7 +190,7 @@ TEST(ColorStrCtl, RightAlignedTextKeepsTwoPixelsFromTheBorder) {
   label.SetCtlFont(&font);
   label.Prepare();
   EXPECT_EQ(label.TextRect(), QRect(2, 0, 96, 30));
-  const int x = FirstDarkColumnFromRight(Grab(label));
+  const int x = FirstDarkColumnFromRight(RenderTransparent(label));
   EXPECT_GE(x, 94);
   EXPECT_LE(x, 97);
 
@@ -210,15 +210,15 @@ TEST(ColorStrCtl, ColoursAndTextShowAtOnce) {
   label.setGeometry(0, 0, 108, 24);
   label.Prepare();
   EXPECT_EQ(label.TextColor(), MakeColorRef(0, 0, 0));
-  EXPECT_EQ(Grab(label).pixelColor(1, 1), QColor(Qt::white));
+  EXPECT_EQ(RenderTransparent(label).pixelColor(1, 1), QColor(Qt::white));
   label.SetTextColored("", MakeColorRef(0, 85, 0));
-  EXPECT_EQ(Grab(label).pixelColor(54, 12), QColor(0, 85, 0));
+  EXPECT_EQ(RenderTransparent(label).pixelColor(54, 12), QColor(0, 85, 0));
   EXPECT_TRUE(label.Text().isEmpty());
   // Without a surface it still draws, straight onto the screen.
   CColorStrCtl bare("x", Qt::AlignLeft, &parent);
   bare.setGeometry(0, 0, 20, 20);
   bare.SetBkColor(MakeColorRef(255, 0, 0));
-  EXPECT_EQ(Grab(bare).pixelColor(10, 10), QColor(255, 0, 0));
+  EXPECT_EQ(RenderTransparent(bare).pixelColor(10, 10), QColor(255, 0, 0));
 }
 
 }  // namespace

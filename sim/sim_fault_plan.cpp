@@ -214,13 +214,13 @@ std::string SSimFaultPlanError::Message() const {
   return quoted;
 }
 
-bool ParseSimFaultPlan(std::string_view spec, SSimFaultPlan& plan, SSimFaultPlanError& error) {
+bool ParseSimFaultPlan(std::string_view text, SSimFaultPlan& plan, SSimFaultPlanError& error) {
   plan.events.clear();
   std::vector<SSimFaultEvent> events;
   std::size_t start = 0;
   while (true) {
-    const std::size_t comma = spec.find(',', start);
-    const std::string_view item = spec.substr(start, comma == std::string_view::npos ? spec.npos : comma - start);
+    const std::size_t comma = text.find(',', start);
+    const std::string_view item = text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
     if (Trim(item).empty()) return Fail(error, ESimFaultPlanError::EmptyItem, item, item);
     if (!ParseItem(Trim(item), events, error)) return false;
     if (comma == std::string_view::npos) break;

@@ -1,6 +1,6 @@
 #pragma once
 // The faults of the simulated unit written as text, so they can be switched
-// from outside the code ("karvo --sim --sim-faults SPEC"). A spec is a
+// from outside the code ("karvo --sim --sim-faults PLAN"). A plan is a
 // comma-separated list of items:
 //
 //   ITEM     = FAULT [ "=" VALUE ] [ "@" TIME ] [ "+" DURATION ]
@@ -46,7 +46,7 @@ enum class ESimFault : std::uint8_t {
 };
 inline constexpr int kSimFaultCount = static_cast<int>(ESimFault::BatteryLow) + 1;
 
-// The name a fault has in a spec ("unplug", "short-reads", ...).
+// The name a fault has in a plan ("unplug", "short-reads", ...).
 const char* SimFaultName(ESimFault fault);
 
 // One fault with its value: a request code (refuse, reject; 0 = any), an
@@ -59,7 +59,7 @@ struct SSimFaultSetting {
   bool operator==(const SSimFaultSetting&) const = default;
 };
 
-// The value a fault takes when the spec gives none.
+// The value a fault takes when the plan gives none.
 SSimFaultSetting DefaultSimFaultSetting(ESimFault fault);
 
 struct SSimFaultEvent {
@@ -69,13 +69,13 @@ struct SSimFaultEvent {
   bool operator==(const SSimFaultEvent&) const = default;
 };
 
-// The switchings of a spec, in time order (items at the same time keep their order).
+// The switchings of a plan, in time order (items at the same time keep their order).
 struct SSimFaultPlan {
   std::vector<SSimFaultEvent> events;
 };
 
 enum class ESimFaultPlanError : std::uint8_t {
-  EmptyItem,         // ",," or a spec that is empty
+  EmptyItem,         // ",," or a plan that is empty
   UnknownFault,      // the name is none of the faults
   ValueNotTaken,     // "frozen-heartbeat=3": the fault has no value
   BadValue,          // "refuse=0x1FF", "timeout=77", "fast-lines=0"
@@ -95,6 +95,6 @@ struct SSimFaultPlanError {
   std::string Message() const;
 };
 
-// Parses spec into plan; false with error set when a part is bad (plan is then empty).
-[[nodiscard]] bool ParseSimFaultPlan(std::string_view spec, SSimFaultPlan& plan,
+// Parses text into plan; false with error set when a part is bad (plan is then empty).
+[[nodiscard]] bool ParseSimFaultPlan(std::string_view text, SSimFaultPlan& plan,
                                      SSimFaultPlanError& error);

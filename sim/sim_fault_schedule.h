@@ -1,5 +1,5 @@
 #pragma once
-// Plays the switchings of a fault spec at their times: each Poll applies the
+// Plays the switchings of a fault plan at their times: each Poll applies the
 // ones that are due on the clock, counted from the schedule's creation (the
 // program's start when the program makes it first thing).
 #include <cstddef>

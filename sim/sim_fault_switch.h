@@ -1,5 +1,5 @@
 #pragma once
-// Switches the faults of a spec item on and off on a running simulated unit:
+// Switches the faults of a plan item on and off on a running simulated unit:
 // the unplug through the port (so the program hears of it as of a real
 // unplug), the unit's own faults in its CSimFaults, and the PC's power. The
 // schedule of --sim-faults and the developer's fault panel both go through it.

@@ -23,7 +23,7 @@
 namespace {
 
 // "--help", "--version", "--lang", "--sim", "--sim-trace FILE" and
-// "--sim-faults SPEC" come out; the rest is the program's command line.
+// "--sim-faults PLAN" come out; the rest is the program's command line.
 bool TakeOptions(std::vector<std::string>& args, SLaunchOptions& launch, SUsbChoice& usb) {
   std::string error;
   if (TakeLaunchOptions(args, launch, error) && TakeUsbChoice(args, usb, error) &&

@@ -82,7 +82,7 @@ bool TakeLaunchOptions(std::vector<std::string>& args, SLaunchOptions& options, 
 }
 
 std::string KarvoUsage() {
-  return "usage: karvo [--sim [--sim-trace FILE] [--sim-faults SPEC]] [--lang ja|en]\n"
+  return "usage: karvo [--sim [--sim-trace FILE] [--sim-faults PLAN]] [--lang ja|en]\n"
          "       karvo --view [FILE.vorlx...] [--lang ja|en]\n"
          "       karvo --help | --version\n"
          "\n"
@@ -91,8 +91,8 @@ std::string KarvoUsage() {
          "options:\n"
          "  --sim              drive the built-in simulated unit instead of the USB unit\n"
          "  --sim-trace FILE   with --sim: write every transfer to FILE, one JSON object a line\n"
-         "  --sim-faults SPEC  with --sim: switch the simulated unit's faults at set times;\n"
-         "                     SPEC is a comma-separated list of FAULT[=VALUE][@TIME][+DURATION],\n"
+         "  --sim-faults PLAN  with --sim: switch the simulated unit's faults at set times;\n"
+         "                     PLAN is a comma-separated list of FAULT[=VALUE][@TIME][+DURATION],\n"
          "                     e.g. unplug@20s,replug@25s or refuse=0x81@30s+2s (see karvo(1));\n"
          "                     faults: unplug replug refuse reject timeout short-reads\n"
          "                     frozen-heartbeat corrupt-status fast-lines capture-not-ready\n"

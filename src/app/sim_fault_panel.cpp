@@ -12,7 +12,7 @@
 
 namespace {
 
-// What each fault does, for the developer at the panel (the names are the spec's).
+// What each fault does, for the developer at the panel (the names are the plan's).
 const char* Description(ESimFault fault) {
   switch (fault) {
     case ESimFault::Unplug: return "the unit is off the bus";
@@ -93,7 +93,7 @@ void CSimFaultPanel::Toggle(ESimFault fault, bool on) {
     Refresh();
     return;
   }
-  // The row as a spec item: the same values as on the command line.
+  // The row as a plan item: the same values as on the command line.
   QString item = QString::fromLatin1(SimFaultName(fault));
   QString value = row.edit != nullptr ? row.edit->text().trimmed() : QString();
   if (row.choice != nullptr && row.choice->currentText() != QStringLiteral("all")) value = row.choice->currentText();

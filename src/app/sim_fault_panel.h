@@ -2,7 +2,7 @@
 // The developer's fault panel: one row per fault of the simulated unit, each
 // with a check box that switches it while the program runs and, where the
 // fault takes one, its value (a request code, an endpoint, a line count, an
-// alarm word). A row is read as the item of a --sim-faults spec, so the panel
+// alarm word). A row is read as the item of a --sim-faults plan, so the panel
 // and the command line take the same values. Faults the schedule switches
 // show up in the panel too.
 #include <QDialog>

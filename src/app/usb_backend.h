@@ -24,11 +24,11 @@ class CSimFaultSchedule;
 
 class CUsbBackend {
  public:
-  // False with a message naming the bad part when the choice's fault spec cannot be played.
+  // False with a message naming the bad part when the choice's fault plan cannot be played.
   [[nodiscard]] static bool CheckFaultPlan(const SUsbChoice& choice, std::string& error);
 
   // error is set (and the result still usable, without trace) when the trace file
-  // cannot be written. A fault spec must have passed CheckFaultPlan.
+  // cannot be written. A fault plan must have passed CheckFaultPlan.
   explicit CUsbBackend(const SUsbChoice& choice, std::string& error);
   ~CUsbBackend();
   CUsbBackend(const CUsbBackend&) = delete;

@@ -49,7 +49,7 @@ bool TakeUsbChoice(std::vector<std::string>& args, SUsbChoice& choice, std::stri
       }
     } else if (arg == "--sim-faults" || arg.rfind("--sim-faults=", 0) == 0) {
       faultsAsked = true;
-      if (!TakeValue(args, i, "--sim-faults", "a fault spec, e.g. unplug@20s", choice.faultPlan, error))
+      if (!TakeValue(args, i, "--sim-faults", "a fault plan, e.g. unplug@20s", choice.faultPlan, error))
         return false;
     } else {
       rest.push_back(arg);

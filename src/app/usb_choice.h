@@ -2,7 +2,7 @@
 // Which USB the program talks to: the unit through libusb (default) or the
 // built-in simulated unit ("--sim"), optionally tracing every transfer to a
 // file ("--sim-trace FILE") and switching its faults at set times
-// ("--sim-faults SPEC", checked by CUsbBackend::CheckFaultPlan). These options are taken out of the argument list
+// ("--sim-faults PLAN", checked by CUsbBackend::CheckFaultPlan). These options are taken out of the argument list
 // before the program's own command line is parsed.
 #include <string>
 #include <vector>

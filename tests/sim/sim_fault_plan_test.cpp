@@ -1,4 +1,4 @@
-// Faults switched from outside: the spec text, its errors, and the schedule
+// Faults switched from outside: the plan text, its errors, and the schedule
 // that plays it on a running simulated unit with the fake clock.
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ SSimFaultEvent On(std::uint64_t at, F fault, std::uint16_t value) { return {at, 
 SSimFaultEvent Off(std::uint64_t at, F fault, std::uint16_t value) { return {at, {fault, value}, false}; }
 
 struct SGood {
-  const char* spec;
+  const char* text;
   std::vector<SSimFaultEvent> events;
 };
 
@@ -59,16 +59,16 @@ TEST(SimFaultPlan, GoodSpecsBecomeSwitchingsInTimeOrder) {
        {On(3000, F::Unplug, 0), On(3000, F::MainsOff, 0), Off(4000, F::Unplug, 0), On(9000, F::CorruptStatus, 0)}},
   };
   for (const SGood& c : cases) {
-    SCOPED_TRACE(c.spec);
+    SCOPED_TRACE(c.text);
     SSimFaultPlan plan;
     SSimFaultPlanError error;
-    ASSERT_TRUE(ParseSimFaultPlan(c.spec, plan, error)) << error.Message();
+    ASSERT_TRUE(ParseSimFaultPlan(c.text, plan, error)) << error.Message();
     EXPECT_EQ(plan.events, c.events);
   }
 }
 
 struct SBad {
-  const char* spec;
+  const char* text;
   E kind;
   const char* part;  // named in the message
 };
@@ -100,11 +100,11 @@ TEST(SimFaultPlan, BadSpecsNameTheBadPart) {
       {"replug@5s+1s", E::DurationNotTaken, "1s"},
   };
   for (const SBad& c : cases) {
-    SCOPED_TRACE(c.spec);
+    SCOPED_TRACE(c.text);
     SSimFaultPlan plan;
     plan.events.push_back(On(1, F::Unplug, 0));
     SSimFaultPlanError error;
-    ASSERT_FALSE(ParseSimFaultPlan(c.spec, plan, error));
+    ASSERT_FALSE(ParseSimFaultPlan(c.text, plan, error));
     EXPECT_TRUE(plan.events.empty());
     EXPECT_EQ(error.kind, c.kind);
     EXPECT_EQ(error.part, c.part);
@@ -139,10 +139,10 @@ class SimFaultSchedule : public ::testing::Test {
 
   void SetUp() override { port.SetHotplugHandler([this](bool arrived) { hotplug.push_back(arrived); }); }
 
-  CSimFaultSchedule Schedule(const char* spec) {
+  CSimFaultSchedule Schedule(const char* text) {
     SSimFaultPlan plan;
     SSimFaultPlanError error;
-    EXPECT_TRUE(ParseSimFaultPlan(spec, plan, error)) << error.Message();
+    EXPECT_TRUE(ParseSimFaultPlan(text, plan, error)) << error.Message();
     return CSimFaultSchedule(plan, clock);
   }
   bool Acked(std::uint8_t code) {
@@ -219,7 +219,7 @@ TEST_F(SimFaultSchedule, SeveralDueAtOncePlayInOrderOnAClockThatJumped) {
 TEST_F(SimFaultSchedule, EachFaultReachesTheUnitAndGoesAgain) {
   const CSimFaults& f = unit.Faults();
   struct SCase {
-    const char* spec;
+    const char* text;
     std::function<bool()> on;
   };
   const SCase cases[] = {
@@ -238,8 +238,8 @@ TEST_F(SimFaultSchedule, EachFaultReachesTheUnitAndGoesAgain) {
       {"battery-low+1s", [&] { return power.batteryLow && power.Simulated(); }},
   };
   for (const SCase& c : cases) {
-    SCOPED_TRACE(c.spec);
-    CSimFaultSchedule schedule = Schedule(c.spec);
+    SCOPED_TRACE(c.text);
+    CSimFaultSchedule schedule = Schedule(c.text);
     EXPECT_FALSE(c.on());
     schedule.Poll(faults);
     EXPECT_TRUE(c.on());

@@ -35,24 +35,32 @@ class MsrExportWorkerTest : public RunFixture {
   CMsrExportWorker worker{[this](const std::string& path, const std::optional<SRunLosses>& losses) {
     return Prepare(path, losses);
   }};
+  // A recording run lowering on the real link, its export on the worker.
+  void StartRecording(CMsrRun& real) {
+    msr.SetRunRoutine(&CMsrRun::LineHandlerRoutine, &real);
+    real.SetSaveFolder(dir.Folder());
+    real.ConfirmSetup(CVorlHeader());
+    ASSERT_EQ(real.Arm(true), CMsrRun::EArm::Armed);
+    ASSERT_TRUE(real.RodPressed(false));
+    real.OnRunMeasure();
+  }
+  // The stop, then ticks and view updates until the run is idle (2 s at most).
+  bool StopUntilIdle(CMsrRun& real) {
+    real.Stop();
+    for (int t = 0; t < 2000 && real.RunPhase() != CMsrRun::kIdle; t += 16) {
+      Tick();
+      real.OnViewUpdate();
+    }
+    return real.RunPhase() == CMsrRun::kIdle;
+  }
   std::thread::id preparedOn, ranOn;
 };
 
 TEST_F(MsrExportWorkerTest, ARecordingRunEndsWithItsJpegMadeOnTheWorker) {
   CMsrRun real({scheduler, prm, msr, cap, ctx.link, clock}, params, &screen, &worker);
-  msr.SetRunRoutine(&CMsrRun::LineHandlerRoutine, &real);
-  real.SetSaveFolder(dir.Folder());
-  real.ConfirmSetup(CVorlHeader());
-  ASSERT_EQ(real.Arm(true), CMsrRun::EArm::Armed);
-  ASSERT_TRUE(real.RodPressed(false));
-  real.OnRunMeasure();
+  ASSERT_NO_FATAL_FAILURE(StartRecording(real));
   for (int t = 0; t < 12000; t += 16) Tick();
-  real.Stop();
-  for (int t = 0; t < 2000 && real.RunPhase() != CMsrRun::kIdle; t += 16) {
-    Tick();
-    real.OnViewUpdate();
-  }
-  ASSERT_EQ(real.RunPhase(), CMsrRun::kIdle);
+  ASSERT_TRUE(StopUntilIdle(real));
   worker.Wait();
   real.OnViewUpdate();
   EXPECT_FALSE(real.ExportBusy());
@@ -75,12 +83,7 @@ TEST_F(MsrExportWorkerTest, ARecordingRunEndsWithItsJpegMadeOnTheWorker) {
 // counted on screen, told after the run and named in the depth file, where the file holds the copies.
 TEST_F(MsrExportWorkerTest, LinesTheUnitOutranTheHostWithAreShownToldAndInTheDepthFile) {
   CMsrRun real({scheduler, prm, msr, cap, ctx.link, clock}, params, &screen, &worker);
-  msr.SetRunRoutine(&CMsrRun::LineHandlerRoutine, &real);
-  real.SetSaveFolder(dir.Folder());
-  real.ConfirmSetup(CVorlHeader());
-  ASSERT_EQ(real.Arm(true), CMsrRun::EArm::Armed);
-  ASSERT_TRUE(real.RodPressed(false));
-  real.OnRunMeasure();
+  ASSERT_NO_FATAL_FAILURE(StartRecording(real));
   for (int t = 0; t < 3000; t += 16) Tick();
   ASSERT_EQ(real.FilledLines(), 0);
 
@@ -95,12 +98,7 @@ TEST_F(MsrExportWorkerTest, LinesTheUnitOutranTheHostWithAreShownToldAndInTheDep
   for (int t = 0; t < 2000; t += 16) Tick();
   EXPECT_EQ(real.FilledLines(), filled) << "nothing more once the unit keeps pace";
 
-  real.Stop();
-  for (int t = 0; t < 2000 && real.RunPhase() != CMsrRun::kIdle; t += 16) {
-    Tick();
-    real.OnViewUpdate();
-  }
-  ASSERT_EQ(real.RunPhase(), CMsrRun::kIdle);
+  ASSERT_TRUE(StopUntilIdle(real));
   worker.Wait();
   real.OnViewUpdate();
   ASSERT_EQ(screen.messages.size(), 1u);

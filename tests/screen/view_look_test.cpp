@@ -35,6 +35,16 @@ class ViewLook : public ViewFixture {
   // A font's size, whichever unit it was given in.
   static qreal Size(const QFont& font) { return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize(); }
   QImage Shot() const { return view->grab().toImage(); }
+  // A recording run's look with 3 records lost and 15,000 lines filled.
+  static SMsrRunLook LossLook() {
+    SMsrRunLook look;
+    look.phase = SMsrRunLook::Phase::Running;
+    look.fileLabel = "1234.vorlx";
+    look.fileLabelColour = SMsrRunLook::kLabelError;
+    look.lostRecords = 3;
+    look.filledLines = 15000;
+    return look;
+  }
   // How many of the pixels of `area` differ from `colour`.
   static int Differing(const QImage& shot, const QRect& area, QColor colour) {
     int n = 0;
@@ -164,15 +174,10 @@ TEST_F(ViewLook, TheFileNameLabelShowsOnlyWithAName) {
 // for a viewing run, which has no file name; the count fits the label.
 TEST_F(ViewLook, TheFileNameLabelCountsLostRecordsAndFilledLines) {
   ASSERT_TRUE(StartInitialised());
-  SMsrRunLook look;
-  look.phase = SMsrRunLook::Phase::Running;
-  look.fileLabel = "1234.vorlx";
-  look.fileLabelColour = SMsrRunLook::kLabelError;
-  look.lostRecords = 3;
-  look.filledLines = 15000;
+  SMsrRunLook look = LossLook();
   view->ApplyRunLook(look);
-  EXPECT_EQ(view->ControlText(kFileName), "1234.vorlx -3 補完15000");
   QWidget* label = view->Control(kFileName);
+  EXPECT_EQ(view->ControlText(kFileName), "1234.vorlx -3 補完15000");
   EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(view->ControlText(kFileName)), label->width() - 4);
   EXPECT_EQ(Shot().pixelColor(label->geometry().topLeft() + QPoint(2, 2)), ToQColor(SMsrRunLook::kLabelError));
   EXPECT_EQ(label->geometry().right(), kFileNameRect.right()) << "grown to the left";
@@ -237,15 +242,9 @@ TEST_F(ViewLookEnglish, LongerWordsGetASmallerFontInsteadOfLosingTheirEnds) {
 TEST_F(ViewLookEnglish, TheFilledLinesOnTheLabelInEnglishFit) {
   ASSERT_TRUE(English());
   ASSERT_TRUE(StartInitialised());
-  SMsrRunLook look;
-  look.phase = SMsrRunLook::Phase::Running;
-  look.fileLabel = "1234.vorlx";
-  look.fileLabelColour = SMsrRunLook::kLabelError;
-  look.lostRecords = 3;
-  look.filledLines = 15000;
-  view->ApplyRunLook(look);
-  EXPECT_EQ(view->ControlText(kFileName), "1234.vorlx -3 filled 15000");
+  view->ApplyRunLook(LossLook());
   QWidget* label = view->Control(kFileName);
+  EXPECT_EQ(view->ControlText(kFileName), "1234.vorlx -3 filled 15000");
   EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(view->ControlText(kFileName)), label->width() - 4);
 }
 

@@ -746,6 +746,7 @@ void CKarvoView::SetFrameActive(bool active) {
 }
 
 void CKarvoView::PrepareForExit() {
+  m_exiting = true;
   // The motor test stops its own drive while the unit is still open.
   if (m_motorTest) delete m_motorTest.data();
   StopForExit();
@@ -1046,6 +1047,12 @@ void CKarvoView::RequestCaptionToggle() {
 }
 
 void CKarvoView::ShowMessage(const QString& text) {
+  if (m_exiting) {
+    // A box now would hold the end (a SIGTERM included) until someone pressed OK; what the run
+    // lost is also in its depth file.
+    std::fprintf(stderr, "karvo: %s\n", qPrintable(text));
+    return;
+  }
   m_message(this, text);
   Reactivate();
 }

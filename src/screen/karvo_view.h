@@ -104,6 +104,7 @@ class CKarvoView : public QWidget, public IViewDialogHost, public IOperateScreen
   virtual void RunStep() { m_run->RunStep(); }
   // Before the unit is closed for good: a running run gets its full stop, a
   // winch driven outside a run gets the stop command, queued snapshots are written.
+  // From here on messages go to standard error: the end never waits for an OK.
   virtual void PrepareForExit();
 
   // --- hooks for tests and for the code that plugs dialogs in ---
@@ -359,6 +360,7 @@ class CKarvoView : public QWidget, public IViewDialogHost, public IOperateScreen
   status_record::SStatus m_statusPrev;
   int m_firstRefresh = 0;
   bool m_inUpdate = false;
+  bool m_exiting = false;  // PrepareForExit has begun
   bool m_inCapture = false;
   int m_unpaintedFrames = 0;
   bool m_snapTimer = false;

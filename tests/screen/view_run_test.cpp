@@ -289,6 +289,30 @@ TEST_F(ViewRun, SigtermDuringARecordingRunGivesItsFullStopBeforeTheEnd) {
   EXPECT_EQ(snapshots, 2) << "the final snapshot was taken";
 }
 
+// The end of a run with lost lines, reached by the program's exit, tells of them on standard
+// error: a box would hold the end (a SIGTERM's too) until someone pressed OK.
+TEST_F(ViewRun, AnExitDuringARunWithFilledLinesEndsWithoutABoxAndLogsThem) {
+  ASSERT_TRUE(StartInitialised());
+  ConfirmSetup();
+  Key(Qt::Key_F8);
+  Key(Qt::Key_Down);
+  TravelUm(20000);
+  unit.Faults().lineFlood = 40;  // more new lines at a status read than the ring's 30
+  TickMs(300);
+  unit.Faults().lineFlood = 0;
+  const int filled = control->Run().FilledLines();
+  ASSERT_GT(filled, 0);
+
+  testing::internal::CaptureStderr();
+  frame->close();  // what the application's exit does
+  const std::string logged = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(frame->isVisible());
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  EXPECT_NE(logged.find("karvo: "), std::string::npos) << logged;
+  EXPECT_NE(logged.find(" " + std::to_string(filled) + " "), std::string::npos) << logged;
+  EXPECT_TRUE(fs::exists(folder.Path() / "000.jpg")) << "the export finished before the end";
+}
+
 TEST_F(ViewRun, TheLevelChosenBeforeARunIsTheSpeedA720PixelRunLowersAt) {
   ASSERT_TRUE(StartInitialised());
   ConfirmSetup();

@@ -82,7 +82,7 @@ bool CKarvoApp::ProcessShellCommand() {
   view->SetDialogOpeners(ServiceDialogOpeners());
   // The developer switches the simulated unit's faults from its own small window.
   if (m_developerMode != 0 && m_frame->Backend() != nullptr && m_frame->Backend()->SimFaults() != nullptr)
-    new CSimFaultKeys(m_frame.get(), *m_frame->Backend()->SimFaults());
+    new CSimFaultKeys(m_frame.get(), *m_frame->Backend()->SimFaults(), &m_frame->Executor());
   return true;
 }
 

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QThread>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -127,7 +129,16 @@ bool CMainFrame::Create() {
     return false;
   }
   m_holderOpen = true;
-  if (m_backend) m_backend->SetDeviceEventHandler([this](bool arrived) { OnDeviceEvent(arrived); });
+  if (m_backend) {
+    m_backend->SetLinkExecutor(&m_host);
+    // The news may come from inside a transfer on the link's thread: the frame takes it on its own.
+    m_backend->SetDeviceEventHandler([this](bool arrived) {
+      if (QThread::currentThread() == thread())
+        OnDeviceEvent(arrived);
+      else
+        QMetaObject::invokeMethod(this, [this, arrived] { OnDeviceEvent(arrived); }, Qt::QueuedConnection);
+    });
+  }
 
   m_sleep = new CSleepWatcher(this);
   connect(m_sleep, &CSleepWatcher::Suspending, this, &CMainFrame::OnSuspend);
@@ -215,7 +226,11 @@ void CMainFrame::OnAppStartup() {
 
   const std::uint64_t now = m_clock.NowMs();
   m_viewStamp = m_uiEventStamp = m_batteryStamp = now;
-  if (m_ownTick) m_tick.start();
+  if (m_ownTick) {
+    // From here on the link steps on its own thread; the UI's tick only refreshes.
+    m_host.Start(std::chrono::milliseconds(kTickMs));
+    m_tick.start();
+  }
 
   HideCaption();
   showNormal();
@@ -226,7 +241,9 @@ void CMainFrame::OnAppStartup() {
 }
 
 void CMainFrame::OnTimer() {
-  if (!m_timerBusy) {
+  if (m_host.Running()) {
+    TakePublishedLink();
+  } else if (!m_timerBusy) {
     m_timerBusy = true;
     m_scheduler.Step();
     m_timerBusy = false;
@@ -248,9 +265,35 @@ void CMainFrame::OnTimer() {
   }
 }
 
+void CMainFrame::LinkStep() {
+  m_scheduler.Step();
+  PublishLink();
+}
+
+void CMainFrame::PublishLink() {
+  std::lock_guard<std::mutex> lock(m_publishLock);
+  m_published.CopyForScreens(m_link.link);
+  m_publishedMode = m_scheduler.Mode();
+}
+
+void CMainFrame::TakePublishedLink() {
+  std::lock_guard<std::mutex> lock(m_publishLock);
+  m_linkCopy.CopyForScreens(m_published);
+  m_modeCopy = m_publishedMode;
+}
+
+const CLinkState& CMainFrame::LinkView() const { return m_host.Running() ? m_linkCopy : m_link.link; }
+
+ELinkMode CMainFrame::ModeView() const { return m_host.Running() ? m_modeCopy : m_scheduler.Mode(); }
+
 void CMainFrame::OnDeviceUpdate() {
   if (!m_holderOpen) return;
-  const bool opened = m_holder.DeviceUpdate();
+  bool opened = false;
+  (void)LinkRun(&m_host, [&] {
+    opened = m_holder.DeviceUpdate();
+    PublishLink();
+  });
+  TakePublishedLink();
   if (opened) m_permissionReported = false;
   ReportPermissionProblem();
 }
@@ -272,7 +315,7 @@ void CMainFrame::OnFinInitUnit() {
 
 void CMainFrame::CompleteUnitInitialisationWhenDue() {
   if (!m_finInitPending) return;
-  if (m_scheduler.Mode() != ELinkMode::Polling &&
+  if (ModeView() != ELinkMode::Polling &&
       ElapsedMs(m_clock.NowMs(), m_finInitSince) < kInitWaitMs) {
     return;
   }
@@ -283,9 +326,15 @@ void CMainFrame::CompleteUnitInitialisationWhenDue() {
 void CMainFrame::TakeUnitIntoService() {
   CKarvoView* view = m_view;
   if (view == nullptr) return;
-  const CLinkState& link = m_link.link;
-  if (m_scheduler.Mode() != ELinkMode::Polling || !link.unitMatched || !link.unitReady ||
-      !m_holder.HasValidHandle()) {
+  bool inService = false;
+  (void)LinkRun(&m_host, [&] {
+    const CLinkState& link = m_link.link;
+    inService = m_scheduler.Mode() == ELinkMode::Polling && link.unitMatched && link.unitReady &&
+                m_holder.HasValidHandle();
+    PublishLink();
+  });
+  TakePublishedLink();
+  if (!inService) {
     // Gone or initialising again since the notice: the view shows the link as it is and
     // waits for the next notice; marked initialised, it would never hear of the loss.
     view->RefreshStatusDisplay();
@@ -295,14 +344,19 @@ void CMainFrame::TakeUnitIntoService() {
   }
   view->SetUnitInitialised(true);
   view->RefreshStatusDisplay();
-  m_prm.measurementParams = view->MeasurementParams();
-  // Sent again, and checked, at every setup and every run's start.
-  (void)m_prm.SendMeasurementParams();
-  if (!view->HoldsLiveImage()) {
-    m_cap.SetNotifyWindow(ViewTarget());
-    if (!m_cap.IsLive()) m_cap.SetLiveGeometryDefaults();
-    m_cap.StartLiveCapture();
-  }
+  const SMsrParamBlock params = view->MeasurementParams();
+  const bool held = view->HoldsLiveImage();
+  const PostTarget target = ViewTarget();
+  (void)LinkRun(&m_host, [&] {
+    m_prm.measurementParams = params;
+    // Sent again, and checked, at every setup and every run's start.
+    (void)m_prm.SendMeasurementParams();
+    if (!held) {
+      m_cap.SetNotifyWindow(target);
+      if (!m_cap.IsLive()) m_cap.SetLiveGeometryDefaults();
+      m_cap.StartLiveCapture();
+    }
+  });
   view->RefreshControls();
   view->update();
 }
@@ -310,22 +364,36 @@ void CMainFrame::TakeUnitIntoService() {
 void CMainFrame::OnDeviceEvent(bool arrived) {
   if (!m_holderOpen) return;
   if (!arrived) return OnUnitRemoved();
+  bool answers = false;
+  bool leftSilently = false;
+  (void)LinkRun(&m_host, [&] {
+    answers = m_holder.OpenUnitAnswers();
+    leftSilently = !answers && m_holder.HasValidHandle() && m_link.link.unitMatched;
+  });
   // Ignored rather than ending a run: the unit in service is the one the run uses, and
   // reopening it would only initialise it again under the run.
-  if (m_holder.OpenUnitAnswers()) return;
+  if (answers) return;
   m_permissionReported = false;
   // Open but silent: it left without a removal seen. Lost first (a run ends fully), then reopened.
-  if (m_holder.HasValidHandle() && m_link.link.unitMatched) return OnUnitRemoved();
-  m_holder.OnDeviceArrival();
+  if (leftSilently) return OnUnitRemoved();
+  (void)LinkRun(&m_host, [&] {
+    m_holder.OnDeviceArrival();
+    PublishLink();
+  });
+  TakePublishedLink();
 }
 
 void CMainFrame::OnUnitRemoved() {
   // The last record the unit sent tells whether it was left driving the winch: the stop goes
   // first when it is back, as nothing can reach it now.
-  const std::uint8_t* last = m_link.link.StatusBuffer();
-  if (m_link.link.unitReady && status_record::IsValid(last) && status_record::DriveValue(last) != 0)
-    m_prm.OweStop(motion_commands::StopWinch());
-  m_holder.OnInterfaceRemoved();
+  (void)LinkRun(&m_host, [&] {
+    const std::uint8_t* last = m_link.link.StatusBuffer();
+    if (m_link.link.unitReady && status_record::IsValid(last) && status_record::DriveValue(last) != 0)
+      m_prm.OweStop(motion_commands::StopWinch());
+    m_holder.OnInterfaceRemoved();
+    PublishLink();
+  });
+  TakePublishedLink();
   CKarvoView* view = m_view;
   if (view != nullptr && view->UnitInitialised()) {
     view->OnUnitGone();
@@ -341,7 +409,9 @@ void CMainFrame::OnSuspend() {
   // before the machine sleeps, also from the middle of a run.
   // Undelivered, it is owed: the first command once the unit is back in Polling mode,
   // and the run's forced end below sends its winch stop again and reports it.
-  if (!m_prm.SendStopAndWait(stop, kSuspendStopLimitMs)) m_prm.OweStop(stop);
+  (void)LinkRun(&m_host, [&] {
+    if (!m_prm.SendStopAndWait(stop, kSuspendStopLimitMs)) m_prm.OweStop(stop);
+  });
   view->OnUnitGone();
 }
 
@@ -416,6 +486,8 @@ void CMainFrame::Destroy() {
   // However the program ends, the winch is not left driving and a run gets its full stop.
   if (m_view != nullptr) m_view->PrepareForExit();
   m_tick.stop();
+  // What is still queued for the link runs before its thread ends; the close below runs here.
+  m_host.Stop();
   m_powerCheck.stop();
   m_finInitPending = false;
   m_holder.CloseUnit();

@@ -13,12 +13,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/display_check.h"
 #include "app/usb_choice.h"
 #include "device/link_context.h"
+#include "device/link_host.h"
 #include "device/sys_usb.h"
 #include "device/unit_usb_cap.h"
 #include "device/unit_usb_msr.h"
@@ -98,7 +100,9 @@ class CMainFrame : public QMainWindow, public IViewFrame {
   // Routes one command: view, frame, application. True when someone handled it.
   bool RouteCommand(CommandId command) override;
 
-  // One 16 ms tick: a scheduler step, then the refresh commands due by their stamps.
+  // One 16 ms tick on the UI thread: the scheduler step when the link has no
+  // thread of its own (else the link's newest state is taken over), then the
+  // refresh commands due by their stamps.
   void OnTimer();
   // Device update (ID_APM_UPD_USBDEVICE, and directly at start-up).
   void OnDeviceUpdate();
@@ -135,6 +139,11 @@ class CMainFrame : public QMainWindow, public IViewFrame {
   CUnitUsbPrm& ParameterUnit() override { return m_prm; }
   CUnitUsbMsr& MeasurementUnit() override { return m_msr; }
   CUnitUsbCap& CaptureUnit() override { return m_cap; }
+  ILinkExecutor& Executor() override { return m_host; }
+  const CLinkState& LinkView() const override;
+  ELinkMode ModeView() const override;
+  // The link's own thread (started with the frame's own tick).
+  CLinkHost& Host() { return m_host; }
   // The device holder between Create() and the close; nullptr outside.
   CSysUSB* DeviceHolder() { return m_holderOpen ? &m_holder : nullptr; }
   CUsbBackend* Backend() const { return m_backend.get(); }
@@ -165,6 +174,11 @@ class CMainFrame : public QMainWindow, public IViewFrame {
   bool ShowMessage(EMessage kind, const QString& text);
   void CompleteUnitInitialisationWhenDue();
   void TakeUnitIntoService();
+  // On the link's side: one step, then what the screen may read of it.
+  void LinkStep();
+  void PublishLink();
+  // On the UI thread: the newest published state becomes the screen's copy.
+  void TakePublishedLink();
   void OnUnitRemoved();
   void Destroy();
   void WakeUp();
@@ -192,6 +206,13 @@ class CMainFrame : public QMainWindow, public IViewFrame {
   CUnitUsbPrm m_prm;
   CUnitUsbMsr m_msr;
   CUnitUsbCap m_cap;
+  CLinkHost m_host{[this] { LinkStep(); }};
+  // The link's state as last published by its thread, and the screen's copy of it.
+  mutable std::mutex m_publishLock;
+  CLinkState m_published;
+  ELinkMode m_publishedMode = ELinkMode::Idle;
+  CLinkState m_linkCopy;
+  ELinkMode m_modeCopy = ELinkMode::Idle;
   // Held only to keep the shared drawing caches alive as long as the frame.
   CFontStore m_fonts;
   CRegularPenStore m_pens;

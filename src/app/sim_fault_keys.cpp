@@ -4,10 +4,11 @@
 #include <QWidget>
 
 #include "app/sim_fault_panel.h"
+#include "device/link_executor.h"
 #include "sim/sim_fault_switch.h"
 
-CSimFaultKeys::CSimFaultKeys(QWidget* window, CSimFaultSwitch& faults)
-    : QObject(window), m_window(window), m_faults(faults) {
+CSimFaultKeys::CSimFaultKeys(QWidget* window, CSimFaultSwitch& faults, ILinkExecutor* exec)
+    : QObject(window), m_window(window), m_faults(faults), m_exec(exec) {
   // Application-wide, so the keys also work while the panel has the focus.
   auto* panel = new QShortcut(PanelKey(), window);
   panel->setContext(Qt::ApplicationShortcut);
@@ -19,7 +20,7 @@ CSimFaultKeys::CSimFaultKeys(QWidget* window, CSimFaultSwitch& faults)
 
 void CSimFaultKeys::TogglePanel() {
   if (m_panel == nullptr) {
-    m_panel = new CSimFaultPanel(m_faults, m_window);
+    m_panel = new CSimFaultPanel(m_faults, m_exec, m_window);
     m_panel->setAttribute(Qt::WA_DeleteOnClose);
   }
   if (m_panel->isVisible()) {
@@ -32,6 +33,6 @@ void CSimFaultKeys::TogglePanel() {
 
 void CSimFaultKeys::ToggleUnplug() {
   const SSimFaultSetting unplug = DefaultSimFaultSetting(ESimFault::Unplug);
-  m_faults.Set(unplug, !m_faults.IsOn(ESimFault::Unplug));
+  (void)LinkRun(m_exec, [&] { m_faults.Set(unplug, !m_faults.IsOn(ESimFault::Unplug)); });
   if (m_panel != nullptr) m_panel->Refresh();
 }

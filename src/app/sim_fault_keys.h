@@ -10,6 +10,7 @@
 
 class QWidget;
 class CSimFaultSwitch;
+class ILinkExecutor;
 
 class CSimFaultKeys : public QObject {
   Q_OBJECT
@@ -18,8 +19,8 @@ class CSimFaultKeys : public QObject {
   static QKeySequence PanelKey() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F); }
   static QKeySequence UnplugKey() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U); }
 
-  // Lives as long as window.
-  CSimFaultKeys(QWidget* window, CSimFaultSwitch& faults);
+  // Lives as long as window; `exec` reaches the simulated unit on the link's side (null: at once).
+  CSimFaultKeys(QWidget* window, CSimFaultSwitch& faults, ILinkExecutor* exec = nullptr);
 
   void TogglePanel();
   void ToggleUnplug();
@@ -28,5 +29,6 @@ class CSimFaultKeys : public QObject {
  private:
   QWidget* m_window;
   CSimFaultSwitch& m_faults;
+  ILinkExecutor* m_exec;
   QPointer<CSimFaultPanel> m_panel;
 };

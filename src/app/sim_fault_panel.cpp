@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 #include <string>
 
+#include "device/link_executor.h"
 #include "sim/sim_fault_switch.h"
 
 namespace {
@@ -45,8 +46,8 @@ QString ValueText(const SSimFaultSetting& setting) {
 
 }  // namespace
 
-CSimFaultPanel::CSimFaultPanel(CSimFaultSwitch& faults, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_faults(faults) {
+CSimFaultPanel::CSimFaultPanel(CSimFaultSwitch& faults, ILinkExecutor* exec, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_faults(faults), m_exec(exec) {
   setWindowTitle(QStringLiteral("Simulated unit: faults"));
   setObjectName(QStringLiteral("simFaultPanel"));
   auto* grid = new QGridLayout(this);
@@ -64,7 +65,9 @@ CSimFaultPanel::CSimFaultPanel(CSimFaultSwitch& faults, QWidget* parent)
       grid->addWidget(row.choice, i, 1);
     } else if (fault == ESimFault::Refuse || fault == ESimFault::Reject || fault == ESimFault::FastLines ||
                fault == ESimFault::WinchAlarm) {
-      row.edit = new QLineEdit(ValueText(m_faults.Setting(fault)), this);
+      const SSimFaultSetting setting =
+          LinkCall(m_exec, DefaultSimFaultSetting(fault), [&] { return m_faults.Setting(fault); });
+      row.edit = new QLineEdit(ValueText(setting), this);
       row.edit->setMaximumWidth(90);
       grid->addWidget(row.edit, i, 1);
     }
@@ -88,7 +91,7 @@ QString CSimFaultPanel::Message() const { return m_message->text(); }
 void CSimFaultPanel::Toggle(ESimFault fault, bool on) {
   const SRow& row = Row(fault);
   if (!on) {
-    m_faults.Set(m_faults.Setting(fault), false);
+    (void)LinkRun(m_exec, [&] { m_faults.Set(m_faults.Setting(fault), false); });
     m_message->clear();
     Refresh();
     return;
@@ -107,16 +110,21 @@ void CSimFaultPanel::Toggle(ESimFault fault, bool on) {
     return;
   }
   m_message->clear();
-  m_faults.Set(plan.events.front().setting, true);
+  (void)LinkRun(m_exec, [&] { m_faults.Set(plan.events.front().setting, true); });
   Refresh();
 }
 
 void CSimFaultPanel::Refresh() {
+  std::array<bool, kSimFaultCount> on{};
+  int switchedOn = 0;
+  (void)LinkRun(m_exec, [&] {
+    for (int i = 0; i < kSimFaultCount; ++i) on[static_cast<std::size_t>(i)] = m_faults.IsOn(static_cast<ESimFault>(i));
+    switchedOn = m_faults.SwitchedOn();
+  });
   for (int i = 0; i < kSimFaultCount; ++i) {
-    const auto fault = static_cast<ESimFault>(i);
-    QCheckBox* check = Row(fault).check;
+    QCheckBox* check = Row(static_cast<ESimFault>(i)).check;
     const QSignalBlocker quiet(check);
-    check->setChecked(m_faults.IsOn(fault));
+    check->setChecked(on[static_cast<std::size_t>(i)]);
   }
-  m_count->setText(QStringLiteral("faults switched on since the start: %1").arg(m_faults.SwitchedOn()));
+  m_count->setText(QStringLiteral("faults switched on since the start: %1").arg(switchedOn));
 }

@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class CSimFaultSwitch;
+class ILinkExecutor;
 
 class CSimFaultPanel : public QDialog {
   Q_OBJECT
@@ -23,7 +24,8 @@ class CSimFaultPanel : public QDialog {
  public:
   static constexpr int kRefreshMs = 200;
 
-  explicit CSimFaultPanel(CSimFaultSwitch& faults, QWidget* parent = nullptr);
+  // `exec` reaches the simulated unit on the link's side (null: at once).
+  explicit CSimFaultPanel(CSimFaultSwitch& faults, ILinkExecutor* exec = nullptr, QWidget* parent = nullptr);
 
   // The check boxes follow the faults as they are now.
   void Refresh();
@@ -44,6 +46,7 @@ class CSimFaultPanel : public QDialog {
   void Toggle(ESimFault fault, bool on);
 
   CSimFaultSwitch& m_faults;
+  ILinkExecutor* m_exec;
   std::array<SRow, kSimFaultCount> m_rows{};
   QLabel* m_message = nullptr;
   QLabel* m_count = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/libusb_port.h"
 #include "platform/unit_ids.h"
 #include "platform/usb_event_pump.h"
+#include "device/link_executor.h"
 #include "sim/sim_fault_schedule.h"
 #include "sim/sim_fault_plan.h"
 #include "sim/sim_fault_switch.h"
@@ -73,17 +74,22 @@ CUsbBackend::~CUsbBackend() {
 }
 
 void CUsbBackend::PlayFaults() {
-  if (m_faultSchedule) m_faultSchedule->Poll(*m_simFaults);
-  if (!m_simPower.Simulated()) {
+  // The schedule switches the simulated unit's faults, which its transfers read on the link's side.
+  SSimPcPower power;
+  (void)LinkRun(m_exec, [&] {
+    if (m_faultSchedule) m_faultSchedule->Poll(*m_simFaults);
+    power = m_simPower;
+  });
+  if (!power.Simulated()) {
     m_simPowerRoot.clear();
     return;
   }
-  const bool changed = m_simPower.mainsOff != m_simPowerWritten.mainsOff ||
-                       m_simPower.batteryLow != m_simPowerWritten.batteryLow;
+  const bool changed = power.mainsOff != m_simPowerWritten.mainsOff ||
+                       power.batteryLow != m_simPowerWritten.batteryLow;
   if (m_simPowerRoot.empty() || changed) {
     // A folder that cannot be written leaves the real power state on show.
-    if (m_simPowerSupply->Write(m_simPower)) {
-      m_simPowerWritten = m_simPower;
+    if (m_simPowerSupply->Write(power)) {
+      m_simPowerWritten = power;
       m_simPowerRoot = m_simPowerSupply->Root();
     } else {
       m_simPowerRoot.clear();

@@ -20,6 +20,7 @@ class CSimUnit;
 class CSimUsbPort;
 class CSimTrace;
 class CSimFaultSwitch;
+class ILinkExecutor;
 class CSimFaultSchedule;
 
 class CUsbBackend {
@@ -38,6 +39,8 @@ class CUsbBackend {
   bool Simulated() const { return m_simPort != nullptr; }
   // libusb could be started (always true for the simulated unit).
   bool Ready() const;
+  // Where the simulated unit is touched from now on (its faults played): the link's side.
+  void SetLinkExecutor(ILinkExecutor* exec) { m_exec = exec; }
   // Arrival (true) and removal (false) of the unit; call once the handler can take them.
   void SetDeviceEventHandler(std::function<void(bool arrived)> handler);
   // The unit is present but the user may not open it.
@@ -66,4 +69,5 @@ class CUsbBackend {
   std::unique_ptr<CSimFaultSwitch> m_simFaults;
   std::unique_ptr<CSimFaultSchedule> m_faultSchedule;
   QTimer m_faultTimer;
+  ILinkExecutor* m_exec = nullptr;
 };

@@ -62,6 +62,8 @@ class ILinkExecutor {
   virtual bool Post(const CLinkTask& task) = 0;
   // True where work runs at once: on the link's thread, or everywhere while it has none.
   virtual bool OnLinkSide() const = 0;
+  // The link runs on a thread of its own now: what it shows must be queued for the screen.
+  virtual bool OwnThread() const { return false; }
 };
 
 // Runs `f` on the link's side through `exec` (null: here and now) and returns

@@ -1,9 +1,26 @@
 #include "device/link_state.h"
 
+#include <cstring>
+
 #include "device/elapsed.h"
 #include "device/status_record.h"
 
 CLinkState::CLinkState() : m_status(new std::uint8_t[status_record::kBufferSize]()) {}
+
+void CLinkState::CopyForScreens(const CLinkState& from) {
+  unitMatched = from.unitMatched;
+  unitReady = from.unitReady;
+  statusReadingEnabled = from.statusReadingEnabled;
+  linkStale = from.linkStale;
+  lastHeartbeat = from.lastHeartbeat;
+  heartbeatChangeTime = from.heartbeatChangeTime;
+  lastStatusReadTime = from.lastStatusReadTime;
+  statusValid = from.statusValid;
+  runLayout = from.runLayout;
+  for (int i = 0; i < 3; ++i) identity[i] = from.identity[i];
+  viewFlags = from.viewFlags;
+  std::memcpy(m_status.get(), from.m_status.get(), status_record::kRingOffset);
+}
 
 void CLinkState::ResetForBinding() {
   unitReady = false;

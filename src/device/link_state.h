@@ -1,7 +1,7 @@
 #pragma once
-// The link-health flags and the shared status buffer: one copy per device
-// link, read by every screen between scheduler steps and written only inside
-// them (all on the UI thread).
+// The link-health flags and the shared status buffer: one per device link,
+// written only inside scheduler steps on the link's side. Screens on another
+// thread read a copy (CopyForScreens) taken after a step.
 #include <cstdint>
 #include <memory>
 
@@ -24,6 +24,9 @@ class CLinkState {
   // 65,536 bytes: record (0..91), extension (92..107), line ring (108..).
   std::uint8_t* StatusBuffer() { return m_status.get(); }
   const std::uint8_t* StatusBuffer() const { return m_status.get(); }
+
+  // The flags and the status record with its extension (not the line ring) of `from`.
+  void CopyForScreens(const CLinkState& from);
 
   // Binding at start-up: ready 0, matched 0, stale 1, view flags 3.
   void ResetForBinding();

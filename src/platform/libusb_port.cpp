@@ -217,7 +217,10 @@ std::vector<int> CLibusbPort::EventFds() const {
 int LIBUSB_CALL CLibusbPort::HotplugCallback(libusb_context*, libusb_device*,
                                              libusb_hotplug_event event, void* self) {
   auto* port = static_cast<CLibusbPort*>(self);
-  port->m_pending.push_back(event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED);
+  {
+    std::lock_guard<std::mutex> lock(port->m_pendingLock);
+    port->m_pending.push_back(event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED);
+  }
   if (port->m_wake) port->m_wake();
   return 0;  // stay registered
 }
@@ -248,21 +251,28 @@ std::vector<std::uint32_t> CLibusbPort::PresentUnits() {
 
 void CLibusbPort::Rescan() {
   std::vector<std::uint32_t> present = PresentUnits();
+  std::unique_lock<std::mutex> lock(m_pendingLock);
   for (std::uint32_t unit : m_lastPresent)
     if (!std::binary_search(present.begin(), present.end(), unit)) m_pending.push_back(false);
   for (std::uint32_t unit : present)
     if (!std::binary_search(m_lastPresent.begin(), m_lastPresent.end(), unit))
       m_pending.push_back(true);
   m_lastPresent = std::move(present);
+  lock.unlock();
   Deliver();
 }
 
 void CLibusbPort::Deliver() {
   if (m_delivering) return;  // a handler that itself handles events must not recurse
   m_delivering = true;
-  while (!m_pending.empty()) {
-    const bool arrived = m_pending.front();
-    m_pending.erase(m_pending.begin());
+  for (;;) {
+    bool arrived = false;
+    {
+      std::lock_guard<std::mutex> lock(m_pendingLock);
+      if (m_pending.empty()) break;
+      arrived = m_pending.front();
+      m_pending.erase(m_pending.begin());
+    }
     if (m_handler) m_handler(arrived);
   }
   m_delivering = false;

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,10 @@ class CLibusbPort final : public IUsbPort {
   std::function<void()> m_wake;
   bool m_hotplugRegistered = false;
   libusb_hotplug_callback_handle m_hotplugHandle = 0;
-  std::vector<bool> m_pending;             // arrivals (true) and removals (false) not yet delivered
+  // Arrivals (true) and removals (false) not yet delivered; libusb may call back from inside
+  // a transfer on the link's thread.
+  std::mutex m_pendingLock;
+  std::vector<bool> m_pending;
   std::vector<std::uint32_t> m_lastPresent;  // bus << 8 | address of the units seen by Rescan
   bool m_delivering = false;
 };

@@ -36,14 +36,17 @@ CMsrExportWorker::Task ExportTask(const CVwProjImg& image, const std::string& re
 }  // namespace
 
 CMsrRunControl::CMsrRunControl(const SMsrRunLink& link, SMsrParamBlock& params, IMsrRunScreen& screen,
-                               QWidget* view, const CVwProjImg& image, CKarvoDoc& doc)
-    : m_view(view),
+                               QWidget* view, const CVwProjImg& image, CKarvoDoc& doc, ILinkExecutor* exec)
+    : m_exec(exec),
+      m_queue(screen, m_poster, CQtCommandPoster::TargetOf(view), ID_APM_RUN_SCREEN),
+      m_screen(*this, screen, m_queue),
+      m_view(view),
       m_image(image),
       m_doc(doc),
       m_worker([this](const std::string& path, const std::optional<SRunLosses>& losses) {
         return ExportTask(m_image, path, losses);
       }),
-      m_run(link, params, &screen, &m_worker),
+      m_run(link, params, &m_screen, &m_worker),
       m_drives(std::make_unique<CPosixDriveProbe>()) {
   m_run.SetSaveFolder(m_doc.SaveFolder());
   m_run.SetSpeedWarnLevel(m_doc.ApOpt().spdWarnLvl);
@@ -55,6 +58,14 @@ CMsrRunControl::CMsrRunControl(const SMsrRunLink& link, SMsrParamBlock& params, 
   if (!offered.m_operatorName.SetUtf8(last.operatorName)) offered.m_operatorName.Clear();
   offered.m_holeDiameterMm = last.holeDiameterMm;
   m_run.OfferHeader(offered);
+  Publish();
+}
+
+void CMsrRunControl::Publish() {
+  m_armed.store(m_run.IsArmed());
+  m_running.store(m_run.IsRunning());
+  m_recording.store(m_run.IsRecording());
+  m_fileOpen.store(m_run.RecordFileOpen());
 }
 
 CMsrRunControl::~CMsrRunControl() = default;
@@ -68,7 +79,9 @@ void CMsrRunControl::RecoverCutShortRuns(const std::string& dataFolder) {
   const std::string folder = m_doc.SaveFolder();
   if (folder.empty()) return;
   const std::string list = dataFolder + "recovered-runs.lst";
-  m_run.RecoverRuns(RunsWithoutPicture(folder, LoadTriedRuns(list)), list, GivenUpRuns(folder, list));
+  std::vector<std::string> runs = RunsWithoutPicture(folder, LoadTriedRuns(list));
+  const std::vector<std::string> givenUp = GivenUpRuns(folder, list);
+  Do([&] { m_run.RecoverRuns(std::move(runs), list, givenUp); });
 }
 
 void CMsrRunControl::AfterSaveFolderCheck() {
@@ -76,48 +89,68 @@ void CMsrRunControl::AfterSaveFolderCheck() {
 }
 
 void CMsrRunControl::Arm(bool recording) {
-  m_run.SetSaveFolder(m_doc.SaveFolder());
+  const std::string folder = m_doc.SaveFolder();
+  CMsrRun::EArm armed = CMsrRun::EArm::Refused;
+  Do([&] {
+    m_run.SetSaveFolder(folder);
+    armed = m_run.Arm(recording);
+  });
   // Before the first setup F8 / F3 open the setup as F1 does, with every step
   // the view takes around it (the live picture lent and taken back among them).
-  if (m_run.Arm(recording) == CMsrRun::EArm::NeedsSetup) PostCommand(m_view, IDC_BTN_MSR_SETUP);
+  if (armed == CMsrRun::EArm::NeedsSetup) PostCommand(m_view, IDC_BTN_MSR_SETUP);
 }
 
 void CMsrRunControl::StartArmed(bool raise) {
-  if (m_run.RodPressed(raise)) PostCommand(m_view, ID_APM_RUN_MEASURE);
+  bool start = false;
+  Do([&] { start = m_run.RodPressed(raise); });
+  if (start) PostCommand(m_view, ID_APM_RUN_MEASURE);
 }
 
 bool CMsrRunControl::MeasurementSetup(QWidget* parent) {
-  if (m_run.IsArmed() || m_run.IsRunning()) return false;
-  CMsrSetup setup(m_run.NextHeader(), m_doc.SaveFolder());
+  if (IsArmed() || IsRunning()) return false;
+  CVorlHeader next;
+  Do([&] { next = m_run.NextHeader(); });
+  CMsrSetup setup(next, m_doc.SaveFolder());
   CFolderDialogsQt dialogs(parent);
   const bool scanEnabled = m_scanAllowed ? m_scanAllowed() : false;
   if (!CMsrSetupDlg::Run(parent, setup, dialogs, *m_drives, scanEnabled, m_scanSetup)) return false;
-  m_run.ConfirmSetup(setup.Header());
+  Do([&] { m_run.ConfirmSetup(setup.Header()); });
   if (setup.FolderChanged(m_doc.SaveFolder()) && !m_doc.WriteSaveFolder(setup.Folder()))
     dialogs.ShowInfo(UiText("CMsrRunControl", "「記録ファイル保存先」を設定に保存できませんでした。"));
   const CVorlHeader& confirmed = setup.Header();
   const SLastSetup last{confirmed.m_jobName.Utf8(), confirmed.m_operatorName.Utf8(), confirmed.m_holeDiameterMm};
   if (last != m_doc.LastSetup() && !m_doc.WriteLastSetup(last))
     dialogs.ShowInfo(UiText("CMsrRunControl", "作業名・作業者・孔径を設定に保存できませんでした。"));
-  m_run.SetSaveFolder(setup.Folder());
-  if (!m_run.SendParameters())
+  bool sent = false;
+  Do([&] {
+    m_run.SetSaveFolder(setup.Folder());
+    sent = m_run.SendParameters();
+  });
+  if (!sent)
     dialogs.ShowInfo(UiText("CMsrRunControl", "計測パラメータを装置に送れませんでした。計測開始時にもう一度送ります。"));
   return true;
 }
 
 void CMsrRunControl::StopForExit() {
-  m_run.StopForExit(false);
-  if (!m_run.ExportBusy()) return;
+  bool busy = false;
+  Do([&] {
+    m_run.StopForExit(false);
+    busy = m_run.ExportBusy();
+  });
+  if (!busy) return;
   // The JPEG of the last run is made to the end, with its progress in sight.
   const QString saving = QString::fromStdString(UiText("CMsrRunControl", "展開画像を保存しています…"));
   QProgressDialog progress(saving, QString(), 0, 100, m_view);
   progress.setWindowTitle(QStringLiteral("info"));
   progress.setMinimumDuration(0);
   progress.setWindowModality(Qt::ApplicationModal);
-  while (m_run.ExportBusy()) {
+  while (busy) {
     progress.setValue(m_worker.Percent());
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QThread::msleep(30);
-    m_run.OnViewUpdate();
+    Do([&] {
+      m_run.OnViewUpdate();
+      busy = m_run.ExportBusy();
+    });
   }
 }

@@ -55,6 +55,8 @@ class IRunControl {
   // A view update without a valid record or an initialised unit: what a run
   // has to tell after it ended (a stop that never arrived, its report) is told now.
   virtual void OnUpdateWithoutUnit() {}
+  // ID_APM_RUN_SCREEN: what the run showed from the link's thread reaches the screen now.
+  virtual void ApplyScreenQueue() {}
 };
 
 class CNoRunControl final : public IRunControl {

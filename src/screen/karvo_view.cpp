@@ -17,6 +17,8 @@
 #include <cstring>
 
 #include "device/link_context.h"
+#include "device/link_executor.h"
+#include "device/link_state.h"
 #include "device/motion_commands.h"
 #include "device/status_record.h"
 #include "device/unit_usb_cap.h"
@@ -134,7 +136,15 @@ void CKarvoView::SetRunControl(std::unique_ptr<IRunControl> run, std::unique_ptr
 void CKarvoView::SetFrame(IViewFrame* frame) {
   m_frame = frame;
   m_serviceLink.reset();
-  if (frame != nullptr) m_serviceLink.emplace(SServiceLink{frame->ParameterUnit(), frame->CaptureUnit(), frame->Link().link});
+  if (frame != nullptr)
+    m_serviceLink.emplace(SServiceLink{frame->ParameterUnit(), frame->CaptureUnit(), frame->Link().link, &frame->Executor()});
+}
+
+void CKarvoView::ToLink(const CLinkTask& task) {
+  IViewFrame* frame = Frame();
+  if (frame == nullptr) return;
+  // A full queue: the caller waits its turn rather than lose the request.
+  if (!frame->Executor().Post(task)) (void)LinkRun(&frame->Executor(), [&] { task(); });
 }
 
 QWidget* CKarvoView::Control(int id) const { return findChild<QWidget*>(QString::number(id)); }
@@ -409,12 +419,18 @@ void CKarvoView::ArrangeControls() {
   ApplySettings();
   if (frame != nullptr) {
     CUnitUsbPrm& prm = frame->ParameterUnit();
-    m_operateLink = std::make_unique<CPrmOperateLink>(prm);
+    m_operateLink = std::make_unique<CPrmOperateLink>(prm, &frame->Executor());
     m_operate.AttachLink(m_operateLink.get());
-    prm.circleDisplay.colourIndex = static_cast<std::uint16_t>(SmplCirIndexFromColour(m_splLnColor));
-    m_measurementParams = prm.measurementParams;
-    m_lineStep = prm.measurementParams.recordStep;
-    m_live.Init(kLiveX, kLiveY, prm.sampleCircle, prm.circleDisplay.colourIndex);
+    SmplCirParam circle;
+    std::uint16_t colourIndex = 0;
+    (void)LinkRun(&frame->Executor(), [&] {
+      prm.circleDisplay.colourIndex = static_cast<std::uint16_t>(SmplCirIndexFromColour(m_splLnColor));
+      m_measurementParams = prm.measurementParams;
+      circle = prm.sampleCircle;
+      colourIndex = prm.circleDisplay.colourIndex;
+    });
+    m_lineStep = m_measurementParams.recordStep;
+    m_live.Init(kLiveX, kLiveY, circle, colourIndex);
     // Keys 1-4 select the speed buttons and Shift+F1 toggles the caption, except while the
     // depth is typed (the digits belong to the entry then).
     const Qt::KeyboardModifiers none = Qt::NoModifier;
@@ -466,7 +482,8 @@ void CKarvoView::ApplySettings() {
 
 void CKarvoView::ComputeLevelSpeeds() {
   std::uint16_t step = 250;
-  if (IViewFrame* frame = Frame()) step = frame->ParameterUnit().depthBlock.encoderStep;
+  if (IViewFrame* frame = Frame())
+    step = LinkCall(&frame->Executor(), step, [frame] { return frame->ParameterUnit().depthBlock.encoderStep; });
   for (int i = 0; i < kLevels; ++i) m_levelSpeed[i] = COperatorControl::LevelSpeedMPerMin(i, step);
 }
 
@@ -557,8 +574,8 @@ void CKarvoView::LayoutDevelopedImage(int width, int lineStepUm) {
 
 void CKarvoView::RefreshStatusForRun() {
   IViewFrame* frame = Frame();
-  if (frame == nullptr || !frame->Link().link.HasValidRecord()) return;
-  RefreshFromRecord(frame->Link().link.StatusBuffer());
+  if (frame == nullptr || !frame->LinkView().HasValidRecord()) return;
+  RefreshFromRecord(frame->LinkView().StatusBuffer());
 }
 
 // The displays from the unit's status record; the previous copy tells what changed.
@@ -674,7 +691,10 @@ void CKarvoView::OnUnitGone() {
   PaintGroundUnit();
   RefreshRunLook();
   SelectBatteryBackground();
-  if (IViewFrame* frame = Frame()) frame->CaptureUnit().StartLiveCapture();
+  if (IViewFrame* frame = Frame()) {
+    CUnitUsbCap* cap = &frame->CaptureUnit();
+    ToLink([cap] { cap->StartLiveCapture(); });
+  }
   update();
 }
 
@@ -716,7 +736,7 @@ SStaInputs CKarvoView::StaInputs(const status_record::SStatus* status) const {
     in.stale = true;
     return in;
   }
-  const CLinkState& link = frame->Link().link;
+  const CLinkState& link = frame->LinkView();
   in.linkUp = link.unitMatched;
   in.ready = link.unitReady;
   in.valid = link.HasValidRecord();
@@ -750,6 +770,8 @@ void CKarvoView::PrepareForExit() {
   // The motor test stops its own drive while the unit is still open.
   if (m_motorTest) delete m_motorTest.data();
   StopForExit();
+  // What the run showed last (its end-of-run report among it) is told before the end.
+  m_run->ApplyScreenQueue();
   // The snapshots still being written (a run's final one) are on disk before the program ends.
   m_snapshot.Flush();
 }
@@ -762,7 +784,7 @@ void CKarvoView::StopForExit() {
   IViewFrame* frame = Frame();
   if (frame == nullptr || !m_unitInitialised) return;
   // The winch's state as the unit reports it now, the view's copy when the record is not valid.
-  const CLinkState& link = frame->Link().link;
+  const CLinkState& link = frame->LinkView();
   if (link.HasValidRecord()) m_operate.TakeStatus(WinchStateOf(status_record::Decode(link.StatusBuffer())));
   m_operate.StopForExit();
 }
@@ -797,6 +819,7 @@ bool CKarvoView::OnCommand(CommandId command) {
     case kRecordRun: m_run->OnRecordCommand(); RefreshRunLook(); return true;
     case kViewRun: m_run->OnViewCommand(); RefreshRunLook(); return true;
     case ID_APM_RUN_MEASURE: m_run->OnRunMeasure(); return true;
+    case ID_APM_RUN_SCREEN: m_run->ApplyScreenQueue(); return true;
     case ID_APM_ESC_KEY_DOWN: OnEscKeyDown(); return true;
     case kExit: IssueExit(); return true;
     case kAux: case kFn: return true;
@@ -908,14 +931,14 @@ void CKarvoView::ShowDepth(std::int32_t micrometres) { SetControlText(kDepthDisp
 
 void CKarvoView::TakeSnapshot() {
   IViewFrame* frame = Frame();
-  if (frame == nullptr || !frame->Link().link.unitReady) return;
+  if (frame == nullptr || !frame->LinkView().unitReady) return;
   if (m_document != nullptr) m_snapshot.SetFolder(m_document->SaveFolder());
   m_snapshot.Take(static_cast<double>(CopyDepth() / 1000) / 1000.0);
 }
 
 void CKarvoView::OnSnapshot() {
   IViewFrame* frame = Frame();
-  if (frame == nullptr || !frame->Link().link.unitReady) return;
+  if (frame == nullptr || !frame->LinkView().unitReady) return;
   TakeSnapshot();
 }
 
@@ -930,7 +953,13 @@ void CKarvoView::ShowSnapshotResult(const std::string& text, bool inRun) {
 
 void CKarvoView::StopLiveImageForDialog() {
   IViewFrame* frame = Frame();
-  if (frame != nullptr && frame->Scheduler().Mode() == ELinkMode::Polling) frame->CaptureUnit().StopLiveCapture();
+  if (frame == nullptr) return;
+  // Up to a frame's end (at most 1000 ms) on the link's side; the screen goes on.
+  CUsbPollingProc* scheduler = &frame->Scheduler();
+  CUnitUsbCap* cap = &frame->CaptureUnit();
+  ToLink([scheduler, cap] {
+    if (scheduler->Mode() == ELinkMode::Polling) (void)cap->StopLiveCapture();
+  });
 }
 
 void CKarvoView::TakeLivePicture(const void* owner, PostTarget receiver) {
@@ -944,18 +973,22 @@ void CKarvoView::TakeLivePicture(const void* owner, PostTarget receiver) {
     m_liveFill = 0x808080;
     repaint(kLiveArea);
   }
-  if (receiver != nullptr && Frame() != nullptr) SendLiveFrames(Frame()->CaptureUnit(), receiver);
+  if (receiver != nullptr && Frame() != nullptr) {
+    CUnitUsbCap* cap = &Frame()->CaptureUnit();
+    ToLink([cap, receiver] { SendLiveFrames(*cap, receiver); });
+  }
 }
 
 bool CKarvoView::GiveBackLivePicture(const void* owner) {
   const PostTarget receiver = m_liveOwners.Receiver();
   if (!m_liveOwners.GiveBack(owner)) return false;
   IViewFrame* frame = Frame();
-  if (receiver != nullptr && frame != nullptr) StopLiveFrames(frame->CaptureUnit(), receiver);
+  CUnitUsbCap* cap = frame != nullptr ? &frame->CaptureUnit() : nullptr;
+  if (receiver != nullptr && cap != nullptr) ToLink([cap, receiver] { StopLiveFrames(*cap, receiver); });
   if (m_liveOwners.Lent()) {
     // The owner before gets the frames again, if it took them.
-    if (m_liveOwners.Receiver() != nullptr && frame != nullptr)
-      SendLiveFrames(frame->CaptureUnit(), m_liveOwners.Receiver());
+    const PostTarget before = m_liveOwners.Receiver();
+    if (before != nullptr && cap != nullptr) ToLink([cap, before] { SendLiveFrames(*cap, before); });
     return true;
   }
   m_liveEnabled = true;
@@ -968,10 +1001,13 @@ bool CKarvoView::GiveBackLivePicture(const void* owner) {
 void CKarvoView::StartLiveImage() {
   IViewFrame* frame = Frame();
   if (frame == nullptr) return;
-  CUnitUsbCap& cap = frame->CaptureUnit();
-  cap.SetNotifyWindow(CQtCommandPoster::TargetOf(this));
-  if (!cap.IsLive()) cap.SetLiveGeometryDefaults();
-  cap.StartLiveCapture();
+  CUnitUsbCap* cap = &frame->CaptureUnit();
+  const PostTarget self = CQtCommandPoster::TargetOf(this);
+  ToLink([cap, self] {
+    cap->SetNotifyWindow(self);
+    if (!cap->IsLive()) cap->SetLiveGeometryDefaults();
+    cap->StartLiveCapture();
+  });
 }
 
 void CKarvoView::OnMeasurementSetup() {
@@ -980,7 +1016,12 @@ void CKarvoView::OnMeasurementSetup() {
   m_run->MeasurementSetup(this);
   ApplySettings();
   m_live.Circle().SetThickness(m_splLnThick, true);
-  if (IViewFrame* frame = Frame()) m_live.Circle().SetColour(frame->ParameterUnit().circleDisplay.colourIndex);
+  if (IViewFrame* frame = Frame()) {
+    const int colour = LinkCall(&frame->Executor(), -1, [frame] {
+      return static_cast<int>(frame->ParameterUnit().circleDisplay.colourIndex);
+    });
+    if (colour >= 0) m_live.Circle().SetColour(static_cast<std::uint16_t>(colour));
+  }
   TakeBackLiveImage();
   RefreshRunLook();
   Reactivate();
@@ -1065,8 +1106,8 @@ void CKarvoView::OnUpdateView() {
   if (m_inUpdate) return;
   m_inUpdate = true;
   IViewFrame* frame = Frame();
-  if (frame != nullptr && frame->Link().link.HasValidRecord() && m_unitInitialised) {
-    const std::uint8_t* record = frame->Link().link.StatusBuffer();
+  if (frame != nullptr && frame->LinkView().HasValidRecord() && m_unitInitialised) {
+    const std::uint8_t* record = frame->LinkView().StatusBuffer();
     if (!m_run->IsRunning()) {
       TakeOverUnitValues(record);
       RefreshFromRecord(record);
@@ -1077,45 +1118,59 @@ void CKarvoView::OnUpdateView() {
     // Unplugged after a run: its warnings and report need no unit.
     m_run->OnUpdateWithoutUnit();
   }
-  if (m_developerMode != 0 && frame != nullptr && frame->Link().link.HasValidRecord()) {
-    const std::uint8_t* record = frame->Link().link.StatusBuffer();
-    m_debugPanel->RefreshPanel(status_record::SysWord(record), status_record::WchByte(record),
-                               m_measurementParams.msr);
+  if (m_developerMode != 0 && frame != nullptr && frame->LinkView().HasValidRecord()) {
+    const std::uint8_t* record = frame->LinkView().StatusBuffer();
+    // The run writes the block on the link's side.
+    const std::uint16_t msr = LinkCall(&frame->Executor(), m_measurementParams.msr,
+                                       [this] { return m_measurementParams.msr; });
+    m_debugPanel->RefreshPanel(status_record::SysWord(record), status_record::WchByte(record), msr);
   }
   m_inUpdate = false;
 }
 
 void CKarvoView::TakeOverUnitValues(const std::uint8_t* record) {
-  CUnitUsbPrm& prm = Frame()->ParameterUnit();
-  CLinkState& link = Frame()->Link().link;
+  IViewFrame* frame = Frame();
+  CUnitUsbPrm& prm = frame->ParameterUnit();
+  CLinkState& link = frame->Link().link;
   const status_record::SStatus status = status_record::Decode(record);
-
-  // Encoder block. A step of 0 would divide by zero later: 1..10000 only.
-  const SDepthBlock& encoder = status.encoder;
-  if (encoder.word0 != prm.depthBlock.word0 && encoder.encoderStep >= 1 && encoder.encoderStep <= kMaxEncoderStep &&
-      encoder.word10 >= 1 && encoder.word10 <= 100 && encoder.word12 <= 1) {
-    prm.depthBlock = encoder;
-    prm.depthBlock.flags = 0;
+  bool encoderTaken = false;
+  bool circleTaken = false;
+  SmplCirParam circle;
+  std::uint16_t colourIndex = 0;
+  // The unit's copies live on the link's side; the screen follows what was taken.
+  (void)LinkRun(&frame->Executor(), [&] {
+    // Encoder block. A step of 0 would divide by zero later: 1..10000 only.
+    const SDepthBlock& encoder = status.encoder;
+    if (encoder.word0 != prm.depthBlock.word0 && encoder.encoderStep >= 1 && encoder.encoderStep <= kMaxEncoderStep &&
+        encoder.word10 >= 1 && encoder.word10 <= 100 && encoder.word12 <= 1) {
+      prm.depthBlock = encoder;
+      prm.depthBlock.flags = 0;
+      encoderTaken = true;
+    }
+    // Sample circle.
+    if (status.circle.stamp != prm.sampleCircle.stamp) {
+      circle = status.circle;
+      circle.reserved = 0;
+      if (SmplCirParamIsValid(circle)) {
+        link.viewFlags &= static_cast<std::uint16_t>(~1u);
+        prm.sampleCircle = circle;
+        colourIndex = prm.circleDisplay.colourIndex;
+        circleTaken = true;
+      } else {
+        link.viewFlags |= 1;
+      }
+    }
+    // Signal record.
+    if (status.signal.stamp != prm.signal.stamp) prm.signal = status.signal;
+  });
+  if (encoderTaken) {
     ComputeLevelSpeeds();
     ShowLevel(false);
   }
-
-  // Sample circle.
-  if (status.circle.stamp != prm.sampleCircle.stamp) {
-    SmplCirParam circle = status.circle;
-    circle.reserved = 0;
-    if (SmplCirParamIsValid(circle)) {
-      link.viewFlags &= static_cast<std::uint16_t>(~1u);
-      prm.sampleCircle = circle;
-      m_live.SetupCircle(circle, prm.circleDisplay.colourIndex);
-      if (!m_liveOwners.Lent()) PaintLiveView();
-    } else {
-      link.viewFlags |= 1;
-    }
+  if (circleTaken) {
+    m_live.SetupCircle(circle, colourIndex);
+    if (!m_liveOwners.Lent()) PaintLiveView();
   }
-
-  // Signal record.
-  if (status.signal.stamp != prm.signal.stamp) prm.signal = status.signal;
 }
 
 void CKarvoView::RefreshDisplays(bool first) {
@@ -1168,7 +1223,21 @@ void CKarvoView::OnCapture() {
   IViewFrame* frame = Frame();
   if (frame == nullptr) return;
   m_inCapture = true;
-  const std::uint8_t* latest = frame->CaptureUnit().LatestFrame();
+  const std::uint8_t* latest = nullptr;
+  if (frame->Executor().OwnThread()) {
+    // The link writes its next frame meanwhile: the newest one is copied between two steps.
+    if (m_frameCopy.empty()) m_frameCopy.resize(kFrameBufferBytes);
+    bool copied = false;
+    (void)LinkRun(&frame->Executor(), [&] {
+      if (const std::uint8_t* newest = frame->CaptureUnit().LatestFrame()) {
+        std::memcpy(m_frameCopy.data(), newest, kFrameBufferBytes);
+        copied = true;
+      }
+    });
+    if (copied) latest = m_frameCopy.data();
+  } else {
+    latest = frame->CaptureUnit().LatestFrame();
+  }
   if (latest != nullptr && m_live.ConvertFrame({latest, kFrameBufferBytes})) {
     if (!m_run->IsRunning())
       PaintLiveView();

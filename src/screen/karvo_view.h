@@ -12,9 +12,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/command_ids.h"
 #include "device/command_blocks.h"
+#include "device/link_executor.h"
 #include "imaging/vorl_sup.h"
 #include "imaging/vw_capture.h"
 #include "imaging/vw_proj_img.h"
@@ -228,6 +230,8 @@ class CKarvoView : public QWidget, public IViewDialogHost, public IOperateScreen
 
  private:
   void StopForExit();
+  // Hands `task` to the link's side: queued behind what went before, run between two steps.
+  void ToLink(const CLinkTask& task);
   // Layout.
   void CreateControls();
   void PlaceControls(int h);
@@ -375,6 +379,7 @@ class CKarvoView : public QWidget, public IViewDialogHost, public IOperateScreen
   // Imaging.
   CVorlSUP m_columnTable;
   CVwCapture m_live;
+  std::vector<std::uint8_t> m_frameCopy;  // the newest frame, copied off the link's thread
   CVwProjImg m_proj;
   CCaptureSnapshot m_snapshot;
 

@@ -6,9 +6,12 @@
 #include <QRect>
 #include <string>
 
+#include "device/link_scheduler.h"
 #include "platform/command_ids.h"
 
 class CLinkContext;
+class CLinkState;
+class ILinkExecutor;
 class CUnitUsbCap;
 class CUnitUsbMsr;
 class CUnitUsbPrm;
@@ -18,11 +21,19 @@ class IViewFrame {
  public:
   virtual ~IViewFrame() = default;
 
+  // The link's side: touched only inside work handed to Executor() (the
+  // context's clock and poster excepted, which any thread may use).
   virtual CLinkContext& Link() = 0;
   virtual CUsbPollingProc& Scheduler() = 0;
   virtual CUnitUsbPrm& ParameterUnit() = 0;
   virtual CUnitUsbMsr& MeasurementUnit() = 0;
   virtual CUnitUsbCap& CaptureUnit() = 0;
+  // Runs work on the link's side between two scheduler steps.
+  virtual ILinkExecutor& Executor() = 0;
+  // The link's flags and status record as the screen may read them: the link's
+  // own while it has no thread, else a copy taken after the newest step.
+  virtual const CLinkState& LinkView() const = 0;
+  virtual ELinkMode ModeView() const = 0;
 
   // Routes one command: view, frame, application. True when someone handled it.
   virtual bool RouteCommand(CommandId command) = 0;

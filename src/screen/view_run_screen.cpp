@@ -70,7 +70,7 @@ CMsrRunControl& AttachMeasurementRun(CKarvoView& view, IViewFrame& frame, CKarvo
                          frame.CaptureUnit(), frame.Link().link, frame.Link().clock};
   auto screen = std::make_unique<CViewRunScreen>(view);
   auto run = std::make_unique<CMsrRunControl>(link, view.MeasurementParams(), *screen, &view,
-                                              view.DevelopedImage(), doc);
+                                              view.DevelopedImage(), doc, &frame.Executor());
   run->SetDataFolder(dataFolder);
   CMsrRunControl& control = *run;
   view.SetRunControl(std::move(run), std::move(screen));

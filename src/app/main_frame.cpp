@@ -85,6 +85,7 @@ CMainFrame::CMainFrame(CKarvoDoc* document, const SPlatform& platform,
       m_readDisplay(platform.display ? platform.display : DisplayFunction(&ReadPrimaryDisplay)),
       m_application(platform.application),
       m_ownTick(platform.ownTick),
+      m_beforeLinkStep(platform.beforeLinkStep),
       m_link(m_port, m_clock, m_poster, m_waiter),
       m_scheduler(m_link),
       m_holder(m_link, m_scheduler),
@@ -228,7 +229,7 @@ void CMainFrame::OnAppStartup() {
   m_viewStamp = m_uiEventStamp = m_batteryStamp = now;
   if (m_ownTick) {
     // From here on the link steps on its own thread; the UI's tick only refreshes.
-    m_host.Start(std::chrono::milliseconds(kTickMs));
+    StartLinkThread(std::chrono::milliseconds(kTickMs));
     m_tick.start();
   }
 
@@ -265,7 +266,15 @@ void CMainFrame::OnTimer() {
   }
 }
 
+void CMainFrame::StartLinkThread(std::chrono::milliseconds tick) {
+  // The screen's copy is current before the first step on the thread.
+  PublishLink();
+  TakePublishedLink();
+  m_host.Start(tick);
+}
+
 void CMainFrame::LinkStep() {
+  if (m_beforeLinkStep) m_beforeLinkStep();
   m_scheduler.Step();
   PublishLink();
 }
@@ -405,13 +414,20 @@ void CMainFrame::OnSuspend() {
   CKarvoView* view = m_view;
   if (view == nullptr || !view->UnitInitialised()) return;
   const SMotionCommand stop = motion_commands::StopMotor();
-  // The delay lock is held until this returns: the stop must reach the unit
-  // before the machine sleeps, also from the middle of a run.
+  // The delay lock is held until the stop is done: it must reach the unit before
+  // the machine sleeps, also from the middle of a run. The wait (up to 200 ms)
+  // runs on the link's side; the screen goes on.
   // Undelivered, it is owed: the first command once the unit is back in Polling mode,
   // and the run's forced end below sends its winch stop again and reports it.
-  (void)LinkRun(&m_host, [&] {
-    if (!m_prm.SendStopAndWait(stop, kSuspendStopLimitMs)) m_prm.OweStop(stop);
+  CUnitUsbPrm* prm = &m_prm;
+  CMainFrame* self = this;
+  const bool release = m_sleep != nullptr && m_host.OwnThread();
+  if (release) m_sleep->DeferRelease();
+  const CLinkTask stopTask([prm, self, stop, release] {
+    if (!prm->SendStopAndWait(stop, kSuspendStopLimitMs)) prm->OweStop(stop);
+    if (release) QMetaObject::invokeMethod(self, [self] { self->m_sleep->ReleaseDelayLock(); }, Qt::QueuedConnection);
   });
+  if (!m_host.Post(stopTask)) (void)LinkRun(&m_host, [&] { stopTask(); });
   view->OnUnitGone();
 }
 

@@ -84,6 +84,8 @@ class CMainFrame : public QMainWindow, public IViewFrame {
     // False: the frame's own 16 ms timer never starts and the caller runs OnTimer (tests on a
     // fake clock, where a real timer firing inside a dialog's event loop would add steps).
     bool ownTick = true;
+    // Runs on the link's thread before each of its steps (tests move their fake clock).
+    std::function<void()> beforeLinkStep;
   };
 
   explicit CMainFrame(CKarvoDoc* document, QWidget* parent = nullptr);
@@ -142,8 +144,9 @@ class CMainFrame : public QMainWindow, public IViewFrame {
   ILinkExecutor& Executor() override { return m_host; }
   const CLinkState& LinkView() const override;
   ELinkMode ModeView() const override;
-  // The link's own thread (started with the frame's own tick).
+  // The link's own thread: started with the frame's own tick at start-up, or here.
   CLinkHost& Host() { return m_host; }
+  void StartLinkThread(std::chrono::milliseconds tick);
   // The device holder between Create() and the close; nullptr outside.
   CSysUSB* DeviceHolder() { return m_holderOpen ? &m_holder : nullptr; }
   CUsbBackend* Backend() const { return m_backend.get(); }
@@ -199,6 +202,7 @@ class CMainFrame : public QMainWindow, public IViewFrame {
   DisplayFunction m_readDisplay;
   CommandHandler m_application;
   bool m_ownTick = true;
+  std::function<void()> m_beforeLinkStep;
   CLinkContext m_link;
   CUsbPollingProc m_scheduler;
   CSysUSB m_holder;

@@ -1,6 +1,7 @@
 #pragma once
 // Every piece of code that reads time takes it from an IClock, so tests can
 // drive time by hand instead of sleeping.
+#include <atomic>
 #include <cstdint>
 
 class IClock {
@@ -20,10 +21,11 @@ class CSteadyClock final : public IClock {
 class CFakeClock final : public IClock {
  public:
   explicit CFakeClock(std::uint64_t startMs = 1000) : m_now(startMs) {}
-  std::uint64_t NowMs() const override { return m_now; }
-  void Advance(std::uint64_t ms) { m_now += ms; }
-  void Set(std::uint64_t ms) { m_now = ms; }
+  std::uint64_t NowMs() const override { return m_now.load(); }
+  void Advance(std::uint64_t ms) { m_now.fetch_add(ms); }
+  void Set(std::uint64_t ms) { m_now.store(ms); }
 
  private:
-  std::uint64_t m_now;
+  // Atomic: a test may move it from the link's thread while the screen reads it.
+  std::atomic<std::uint64_t> m_now;
 };

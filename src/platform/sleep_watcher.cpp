@@ -39,6 +39,11 @@ void CSleepWatcher::OnPrepareForSleep(bool sleeping) {
     emit Resumed();
     return;
   }
+  m_releaseDeferred = false;
   emit Suspending();
+  if (!m_releaseDeferred) ReleaseDelayLock();
+}
+
+void CSleepWatcher::ReleaseDelayLock() {
   m_lock = QDBusUnixFileDescriptor();  // closing our copy lets the machine sleep
 }

@@ -14,6 +14,10 @@ class CSleepWatcher final : public QObject {
 
   // False when there is no system bus or no logind; no notice will come then.
   bool Watching() const { return m_watching; }
+  // From a Suspending handler: the machine waits (logind's delay, a few seconds at
+  // most) until ReleaseDelayLock, for work that ends on another thread.
+  void DeferRelease() { m_releaseDeferred = true; }
+  void ReleaseDelayLock();
 
  signals:
   void Suspending();
@@ -27,5 +31,6 @@ class CSleepWatcher final : public QObject {
   void TakeDelayLock();
 
   bool m_watching = false;
+  bool m_releaseDeferred = false;
   QDBusUnixFileDescriptor m_lock;
 };

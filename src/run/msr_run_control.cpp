@@ -88,6 +88,15 @@ void CMsrRunControl::AfterSaveFolderCheck() {
   if (!m_dataFolder.empty()) RecoverCutShortRuns(m_dataFolder);
 }
 
+void CMsrRunControl::OnUnitGone() {
+  CMsrRunControl* self = this;
+  const CLinkTask end([self] {
+    self->m_run.ForcedEnd();
+    self->Publish();
+  });
+  if (m_exec == nullptr || !m_exec->Post(end)) Do([&] { end(); });
+}
+
 void CMsrRunControl::Arm(bool recording) {
   const std::string folder = m_doc.SaveFolder();
   CMsrRun::EArm armed = CMsrRun::EArm::Refused;

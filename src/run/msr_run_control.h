@@ -62,7 +62,8 @@ class CMsrRunControl final : public IRunControl {
     Publish();
   }
   void OnFrameDuringRun() override {}
-  void OnUnitGone() override { Do([this] { m_run.ForcedEnd(); }); }
+  // Behind what the link has in hand (a stop before suspend): the screen does not wait for it.
+  void OnUnitGone() override;
   bool MeasurementSetup(QWidget* parent) override;
   void StopForExit() override;
   void AfterSaveFolderCheck() override;

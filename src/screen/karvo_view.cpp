@@ -984,7 +984,15 @@ bool CKarvoView::GiveBackLivePicture(const void* owner) {
   if (!m_liveOwners.GiveBack(owner)) return false;
   IViewFrame* frame = Frame();
   CUnitUsbCap* cap = frame != nullptr ? &frame->CaptureUnit() : nullptr;
-  if (receiver != nullptr && cap != nullptr) ToLink([cap, receiver] { StopLiveFrames(*cap, receiver); });
+  if (receiver != nullptr && cap != nullptr) {
+    // Nothing may be posted to the receiver once it gave the picture back: it may be gone next.
+    while (!LinkRun(&frame->Executor(), [&] {
+      if (cap->NotifyWindow() == receiver) cap->SetNotifyWindow(nullptr);
+    })) {
+    }
+    // The end of the frame in hand (up to 1000 ms) is waited for on the link's side.
+    ToLink([cap] { (void)cap->StopLiveCapture(); });
+  }
   if (m_liveOwners.Lent()) {
     // The owner before gets the frames again, if it took them.
     const PostTarget before = m_liveOwners.Receiver();

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <latch>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -414,6 +415,8 @@ TEST(QueuedRunScreenThreads, WhatTheLinkThreadQueuesTheUiThreadGetsWholeAndInOrd
   CQueuedRunScreen queue(screen, poster, &view, ID_APM_RUN_SCREEN);
   constexpr int kLines = 3000;
   constexpr int kMessageEvery = 100;
+  constexpr int kStallUntil = 1500;  // the UI takes its first post only once the link is this far
+  std::latch linkFarAhead(1);
 
   std::thread link([&] {
     std::vector<std::uint8_t> pixels;
@@ -427,22 +430,24 @@ TEST(QueuedRunScreenThreads, WhatTheLinkThreadQueuesTheUiThreadGetsWholeAndInOrd
       queue.FollowDepth(k);
       queue.RepaintDevelopedImage();
       queue.PaintRingImageIfNew();
-      if (k % kMessageEvery == 0) {
-        look.fileLabel = std::to_string(k);
-        queue.ShowRunLook(look);
-        queue.ShowMessage(std::to_string(k));
-      }
+      look.fileLabel = "look " + std::to_string(k) + " of a run long enough to live on the heap";
+      queue.ShowRunLook(look);
+      if (k % kMessageEvery == 0) queue.ShowMessage(std::to_string(k));
+      if (k == kStallUntil) linkFarAhead.count_down();
     }
     look.fileLabel = "final";
     queue.ShowRunLook(look);
     queue.EndRunSnapshots();
     poster.Finish();
   });
-  while (poster.TakePost()) queue.Drain();
+  ASSERT_TRUE(poster.TakePost());
+  linkFarAhead.wait();  // a stalled UI: the ring fills and lines are dropped
+  queue.Drain();
+  while (poster.TakePost()) queue.Drain();  // from here on both sides run together
   link.join();
 
   // No final drain: every call made must have been applied through a post.
-  int lastLine = -1, lines = 0, lastDepth = -1;
+  int lastLine = -1, lines = 0, lastDepth = -1, lastLookLine = -1;
   std::vector<std::string> messages;
   std::string lastLook;
   for (const std::string& token : screen.log) {
@@ -460,9 +465,16 @@ TEST(QueuedRunScreenThreads, WhatTheLinkThreadQueuesTheUiThreadGetsWholeAndInOrd
       messages.push_back(token.substr(4));
     } else if (token.rfind("look:", 0) == 0) {
       lastLook = token.substr(5);
+      if (lastLook != "final") {
+        const int k = std::stoi(lastLook.substr(5));
+        EXPECT_GE(k, lastLookLine);  // never an older look after a newer one
+        lastLookLine = k;
+      }
     }
   }
   EXPECT_EQ(lines + queue.DroppedLines(), kLines);
+  EXPECT_GT(queue.DroppedLines(), 0);
+  EXPECT_GT(lines, CQueuedRunScreen::kLineSlots);  // the ring was taken again after the stall
   ASSERT_EQ(messages.size(), static_cast<std::size_t>(kLines / kMessageEvery));
   for (std::size_t i = 0; i < messages.size(); ++i) EXPECT_EQ(messages[i], std::to_string(i * kMessageEvery));
   EXPECT_EQ(lastLook, "final");

@@ -85,7 +85,8 @@ inline constexpr CommandId IDC_BTN_RECORD_VIEWER = 1042;  // "記録表示(F4)"
 // The record viewer, asked for by the idle main view; posted to the frame, opened by the
 // application. Outside the string table's range, as it has no entry there.
 inline constexpr CommandId ID_APM_OPEN_RECORD_VIEWER = 32900;
-// The run's screen calls queued on the device link's thread wait to be applied; posted to the main view.
+// The run's screen calls queued on the device link's thread are waiting (CQueuedRunScreen); posted to
+// the main view, which applies them. Outside the string table's range as well.
 inline constexpr CommandId ID_APM_RUN_SCREEN = 32901;
 
 struct SCommandInfo {

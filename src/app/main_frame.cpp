@@ -85,6 +85,7 @@ CMainFrame::CMainFrame(CKarvoDoc* document, const SPlatform& platform,
       m_readDisplay(platform.display ? platform.display : DisplayFunction(&ReadPrimaryDisplay)),
       m_application(platform.application),
       m_ownTick(platform.ownTick),
+      m_ownClock(platform.clock == nullptr),
       m_beforeLinkStep(platform.beforeLinkStep),
       m_link(m_port, m_clock, m_poster, m_waiter),
       m_scheduler(m_link),
@@ -228,8 +229,9 @@ void CMainFrame::OnAppStartup() {
   const std::uint64_t now = m_clock.NowMs();
   m_viewStamp = m_uiEventStamp = m_batteryStamp = now;
   if (m_ownTick) {
-    // From here on the link steps on its own thread; the UI's tick only refreshes.
-    StartLinkThread(std::chrono::milliseconds(kTickMs));
+    // On the program's own clock the link steps on its own thread from here on and the
+    // UI's tick only refreshes; a caller's clock (tests) keeps the steps in the ticks.
+    if (m_ownClock) StartLinkThread(std::chrono::milliseconds(kTickMs));
     m_tick.start();
   }
 

@@ -83,6 +83,8 @@ class CMainFrame : public QMainWindow, public IViewFrame {
     CommandHandler application;  // the end of the command routing
     // False: the frame's own 16 ms timer never starts and the caller runs OnTimer (tests on a
     // fake clock, where a real timer firing inside a dialog's event loop would add steps).
+    // With the program's own clock the link steps on a thread of its own; with a
+    // given clock inside OnTimer, unless StartLinkThread is called.
     bool ownTick = true;
     // Runs on the link's thread before each of its steps (tests move their fake clock).
     std::function<void()> beforeLinkStep;
@@ -202,6 +204,7 @@ class CMainFrame : public QMainWindow, public IViewFrame {
   DisplayFunction m_readDisplay;
   CommandHandler m_application;
   bool m_ownTick = true;
+  bool m_ownClock = true;
   std::function<void()> m_beforeLinkStep;
   CLinkContext m_link;
   CUsbPollingProc m_scheduler;

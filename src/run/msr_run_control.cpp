@@ -99,6 +99,8 @@ void CMsrRunControl::OnUnitGone() {
 
 void CMsrRunControl::Arm(bool recording) {
   const std::string folder = m_doc.SaveFolder();
+  // The run asks the queue how many rows the strip shows before the screen could answer.
+  m_queue.SetStripRows(m_image.StripRect().height());
   CMsrRun::EArm armed = CMsrRun::EArm::Refused;
   Do([&] {
     m_run.SetSaveFolder(folder);

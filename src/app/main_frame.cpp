@@ -86,7 +86,6 @@ CMainFrame::CMainFrame(CKarvoDoc* document, const SPlatform& platform,
       m_application(platform.application),
       m_ownTick(platform.ownTick),
       m_ownClock(platform.clock == nullptr),
-      m_beforeLinkStep(platform.beforeLinkStep),
       m_link(m_port, m_clock, m_poster, m_waiter),
       m_scheduler(m_link),
       m_holder(m_link, m_scheduler),
@@ -268,7 +267,8 @@ void CMainFrame::OnTimer() {
   }
 }
 
-void CMainFrame::StartLinkThread(std::chrono::milliseconds tick) {
+void CMainFrame::StartLinkThread(std::chrono::milliseconds tick, std::function<void()> beforeStep) {
+  m_beforeLinkStep = std::move(beforeStep);
   // The screen's copy is current before the first step on the thread.
   PublishLink();
   TakePublishedLink();

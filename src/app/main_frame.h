@@ -86,8 +86,6 @@ class CMainFrame : public QMainWindow, public IViewFrame {
     // With the program's own clock the link steps on a thread of its own; with a
     // given clock inside OnTimer, unless StartLinkThread is called.
     bool ownTick = true;
-    // Runs on the link's thread before each of its steps (tests move their fake clock).
-    std::function<void()> beforeLinkStep;
   };
 
   explicit CMainFrame(CKarvoDoc* document, QWidget* parent = nullptr);
@@ -148,7 +146,8 @@ class CMainFrame : public QMainWindow, public IViewFrame {
   ELinkMode ModeView() const override;
   // The link's own thread: started with the frame's own tick at start-up, or here.
   CLinkHost& Host() { return m_host; }
-  void StartLinkThread(std::chrono::milliseconds tick);
+  // `beforeStep` runs on the link's thread before each step (tests move their fake clock there).
+  void StartLinkThread(std::chrono::milliseconds tick, std::function<void()> beforeStep = {});
   // The device holder between Create() and the close; nullptr outside.
   CSysUSB* DeviceHolder() { return m_holderOpen ? &m_holder : nullptr; }
   CUsbBackend* Backend() const { return m_backend.get(); }

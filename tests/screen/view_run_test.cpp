@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "imaging/dev_img_export.h"
@@ -425,3 +427,81 @@ TEST_F(ViewRun, TheSetupOffersTheLastConfirmedTextsAndF8StillOpensItFirst) {
 }
 
 }  // namespace
+
+// The screen stalls for 3 s in the middle of a recording run. With the link on its own thread
+// the steps go on and every line the unit makes is taken; with the steps in the screen's tick
+// (as before the link had a thread) the unit's ring of 30 lines overruns and lines are filled.
+class ViewRunScreenStall : public ViewRun {
+ protected:
+  static constexpr int kStallSteps = 3000 / 16;
+
+  // The link's thread ends before the members its steps use.
+  ~ViewRunScreenStall() override { frame->Host().Stop(); }
+
+  void ArmAndLower() {
+    ASSERT_TRUE(StartInitialised());
+    ConfirmSetup();
+    Key(Qt::Key_F8);
+    Key(Qt::Key_Down);
+    ASSERT_TRUE(view->Run().IsRunning());
+  }
+  // The link on its thread moves the fake clock 16 ms before each step, as real time would.
+  void StartLinkThread() {
+    frame->StartLinkThread(std::chrono::milliseconds(1), [this] {
+      clock.Advance(16);
+      std::lock_guard<std::mutex> lock(m_stepLock);
+      ++m_steps;
+      m_stepped.notify_all();
+    });
+  }
+  // The UI thread does nothing while the link makes `count` steps.
+  void StallForSteps(int count) {
+    std::unique_lock<std::mutex> lock(m_stepLock);
+    const int until = m_steps + count;
+    m_stepped.wait(lock, [&] { return m_steps >= until; });
+  }
+  // The screen's own turns: its tick and what was posted to it, every 8 link steps.
+  void ScreenTurns(int count) {
+    for (int i = 0; i < count; ++i) {
+      StallForSteps(8);
+      frame->OnTimer();
+      Deliver();
+    }
+  }
+
+  std::mutex m_stepLock;
+  std::condition_variable m_stepped;
+  int m_steps = 0;
+};
+
+TEST_F(ViewRunScreenStall, OnItsOwnThreadTheLinkTakesEveryLineWhileTheScreenStalls) {
+  ArmAndLower();
+  StartLinkThread();
+  ScreenTurns(40);
+  StallForSteps(kStallSteps);
+  ScreenTurns(40);
+  Key(Qt::Key_F8);  // stop
+  for (int i = 0; i < 200 && view->Run().IsRunning(); ++i) ScreenTurns(1);
+  ASSERT_FALSE(view->Run().IsRunning());
+  frame->Host().Stop();
+  WaitForExport();
+
+  EXPECT_EQ(control->Run().FilledLines(), 0);
+  EXPECT_EQ(control->Run().LostRecords(), 0);
+  EXPECT_GT(control->Run().LinesTaken(), 3 * 62) << "the lines of the stall were taken";
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  CVorlFile file;
+  ASSERT_TRUE(file.Open(folder.Folder() + "000.vorlx")) << file.FailureText();
+  EXPECT_EQ(static_cast<int>(file.Header().m_recordCount), control->Run().LinesTaken());
+}
+
+TEST_F(ViewRunScreenStall, WithTheStepsInTheScreensTickAStallFillsLines) {
+  ArmAndLower();
+  TickMs(600);
+  clock.Advance(kStallSteps * 16);  // time passes, no tick steps the link
+  TickMs(600);
+  Key(Qt::Key_F8);
+  TickMs(1500);
+  WaitForExport();
+  EXPECT_GT(control->Run().FilledLines(), 0);
+}

@@ -1,9 +1,10 @@
 #pragma once
 // The USB the main frame's device link talks to: the unit through libusb, or
 // the built-in simulated unit (with an optional trace of every transfer).
-// It also carries arrival and removal news to the frame, on the UI thread.
-// With the simulated unit it plays the faults of --sim-faults at their times
-// and lets the developer's fault panel switch them.
+// It also carries arrival and removal news to the frame. With the simulated
+// unit it plays the faults of --sim-faults at their times (on the link's side,
+// as the unit's transfers read them) and lets the developer's fault panel
+// switch them.
 #include <QTimer>
 #include <functional>
 #include <memory>

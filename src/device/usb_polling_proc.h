@@ -3,7 +3,7 @@
 // program and the unit (modes in device/link_scheduler.h). A busy flag keeps
 // any two unit operations from overlapping, including re-entry from inside a
 // running operation: such a call is refused at once, as nothing can clear the
-// flag while the UI thread waits for it.
+// flag while its own thread waits for it.
 #include <atomic>
 #include <cstdint>
 

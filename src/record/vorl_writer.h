@@ -3,7 +3,7 @@
 // writes and verifies the header, appends records one by one and makes
 // the data durable every 0.5 m of travel, so that a crash or a power loss
 // loses at most the last half metre. Those syncs run on a worker thread while
-// the records go on (the writer is driven from the UI thread, and a busy disk
+// the records go on (the writer is driven from the device link's step, and a busy disk
 // can hold a sync for a long time); a failed one is told as soon as the
 // caller polls it (PollRefreshSync), else at the next refresh point or at the
 // close. Failures are returned, never thrown.
@@ -63,7 +63,7 @@ class CVorlWriter {
   bool Close();
   // Ends writing without waiting for the disk: the final sync and the close
   // run on a worker thread (a sync can take long on a busy disk, and the
-  // caller is the UI thread). IsOpen() is false at once.
+  // caller is the device link's step). IsOpen() is false at once.
   void CloseInBackground();
   // Waits for a background close; false (see Failure) when its sync or close
   // failed. True when there was none.

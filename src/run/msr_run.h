@@ -2,8 +2,9 @@
 // The measurement run: arming, cancel, the start once the operator moves the
 // rod, the line handler the measurement unit calls once per scheduler step,
 // the record file, the stop and the finish, and the forced end when the unit
-// is lost or the PC sleeps. Driven by the main view's commands on the UI
-// thread; the screen changes go through IMsrRunScreen.
+// is lost or the PC sleeps. Lives on the device link's side: the main view's
+// commands reach it between two scheduler steps (CMsrRunControl); the screen
+// changes go through IMsrRunScreen.
 //
 // Rules the run keeps beyond the plain sequence:
 // - The winch stop is the next command on the wire: it replaces whatever is

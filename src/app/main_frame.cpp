@@ -355,11 +355,11 @@ void CMainFrame::TakeUnitIntoService() {
   }
   view->SetUnitInitialised(true);
   view->RefreshStatusDisplay();
-  const SMsrParamBlock params = view->MeasurementParams();
   const bool held = view->HoldsLiveImage();
   const PostTarget target = ViewTarget();
   (void)LinkRun(&m_host, [&] {
-    m_prm.measurementParams = params;
+    // The view's block, which a run writes on this side.
+    m_prm.measurementParams = view->MeasurementParams();
     // Sent again, and checked, at every setup and every run's start.
     (void)m_prm.SendMeasurementParams();
     if (!held) {

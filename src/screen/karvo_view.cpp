@@ -1129,8 +1129,8 @@ void CKarvoView::OnUpdateView() {
   if (m_developerMode != 0 && frame != nullptr && frame->LinkView().HasValidRecord()) {
     const std::uint8_t* record = frame->LinkView().StatusBuffer();
     // The run writes the block on the link's side.
-    const std::uint16_t msr = LinkCall(&frame->Executor(), m_measurementParams.msr,
-                                       [this] { return m_measurementParams.msr; });
+    const std::uint16_t msr =
+        LinkCall(&frame->Executor(), std::uint16_t{0}, [this] { return m_measurementParams.msr; });
     m_debugPanel->RefreshPanel(status_record::SysWord(record), status_record::WchByte(record), msr);
   }
   m_inUpdate = false;

@@ -99,8 +99,9 @@ void CDepPrecMovDlg::OnCommand(int command) {
     case kMove: {
       const auto distance = ReadLongEdit(*m_edit, CDepPrecMovCtl::kMinMm, CDepPrecMovCtl::kMaxMm);
       bool taken = false;
-      if (!LinkRun(m_exec, [&] { taken = m_ctl.Move(distance); })) {
-        // The link never took the move: the edit shows the last accepted distance again.
+      // Not run: nothing moves, and the edit shows the last accepted distance again.
+      const bool ran = LinkRun(m_exec, [&] { taken = m_ctl.Move(distance); });
+      if (!ran && distance) {
         ShowStored();
       } else if (!taken) {
         m_host.ShowMessage(this, QString::fromStdString(UiText("CDepPrecMovCtl", CDepPrecMovCtl::kInvalidText)));

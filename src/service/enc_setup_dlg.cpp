@@ -27,6 +27,7 @@
 #include "service/command_button.h"
 #include "service/dialog_units.h"
 #include "service/edit_values.h"
+#include "service/enc_calibration.h"
 #include "widgets/color_text_ctl.h"
 #include "widgets/edit_dbl.h"
 #include "widgets/edit_long.h"
@@ -295,7 +296,8 @@ void CEncSetupDlg::OnCommand(int command) {
     case kMeasure: {
       const auto length = ReadLongEdit(*m_lengthEdit, CEncSetupCtl::kLengthMin, CEncSetupCtl::kLengthMax);
       bool refused = false;
-      OnLink([&] { message = m_ctl.StartOrAbortMeasurement(length, &refused); });
+      if (!OnLink([&] { message = m_ctl.StartOrAbortMeasurement(length, &refused); }))
+        refused = !length && m_ctl.MeasureState() == CEncSetupCtl::EMeasure::Idle;  // bad input still shows
       if (refused) ShowLongEdit(*m_lengthEdit, m_ctl.LengthMm());
       break;
     }
@@ -308,7 +310,9 @@ void CEncSetupDlg::OnCommand(int command) {
     case kStore: {
       const auto precision =
           ReadDblEdit(*m_newPrecisionEdit, CEncSetupCtl::kNewPrecisionMin, CEncSetupCtl::kNewPrecisionMax);
-      OnLink([&] { message = m_ctl.Store(precision); });
+      if (!OnLink([&] { message = m_ctl.Store(precision); }) &&
+          (!precision || !enc_calibration::StorablePrecision(*precision)))
+        message = CEncSetupCtl::EMessage::InvalidPrecision;  // bad input still gets its message
       break;
     }
     default: return;

@@ -283,6 +283,23 @@ TEST_F(DialogLinkTest, OpenedWhileTheLinkDoesNotRunWorkTheDialogsShowNoUnit) {
   EXPECT_EQ(CommandsWithData(), 0u);
 }
 
+TEST_F(DialogLinkTest, BadInputKeepsItsMessageWhenTheLinkDoesNotRunWork) {
+  PrecDlg move(ThreadedLink(), host);
+  EncDlg encoder(ThreadedLink(), host);
+  exec->Refuse(true);
+  Type(move, PrecDlg::kDistanceEdit, QStringLiteral("101"));
+  Click(move, PrecDlg::kMove);
+  Type(encoder, EncDlg::kNewPrecisionEdit, QStringLiteral("0.3"));
+  Click(encoder, EncDlg::kStore);
+  Type(encoder, EncDlg::kLengthEdit, QStringLiteral("2801"));
+  Click(encoder, EncDlg::kMeasure);
+  exec->Refuse(false);
+  EXPECT_EQ(messages, (std::vector<std::string>{"不正な値です", "不正な実測ENC精度"}));
+  EXPECT_EQ(Text(move, PrecDlg::kDistanceEdit), "");
+  EXPECT_EQ(Text(encoder, EncDlg::kLengthEdit), "500");
+  EXPECT_EQ(CommandsWithData(), 0u);
+}
+
 TEST_F(DialogLinkTest, TheScanSetupButtonAsksTheLinkWhetherTheUnitIsReady) {
   const SScanSetupHook operatorHook = ScanSetupHook(host, nullptr, false, false);
   const SScanSetupHook maintenanceHook = ScanSetupHook(host, nullptr, false, true);

@@ -6,7 +6,7 @@
 // the newest frame) besides a scheduler tick, as the real link may at any
 // step: a dialog that reads any of it outside the executor races with it.
 // The test's own looks at the unit go through the executor too.
-#include <cstring>
+#include <cstddef>
 #include <optional>
 
 #include "device/unit_usb_cap.h"
@@ -73,15 +73,21 @@ class DialogLinkFixture : public ImgSetupMixin<DialogFixture> {
     Rewrite(link.linkStale);
     Rewrite(link.statusValid);
     Rewrite(link.runLayout);
-    std::memmove(link.StatusBuffer(), link.StatusBuffer(), 108);  // record and extension
+    for (std::size_t at = 0; at < 108; ++at) Rewrite(link.StatusBuffer()[at]);  // record and extension
     Rewrite(prm.sampleCircle);
     Rewrite(prm.circleDisplay);
     Rewrite(prm.signal);
     Rewrite(prm.depthBlock);
-    if (const std::uint8_t* frame = cap.LatestFrame()) {
-      // The capture unit's own buffer, written again as the next frames will.
-      auto* bytes = const_cast<std::uint8_t*>(frame);
-      std::memmove(bytes, bytes, CUnitUsbCap::kFrameBytes);
+    // The capture unit's own buffers (the newest frame is one of them, which
+    // one moves on with each frame), written again as the next frames will.
+    // One pixel in every 16, byte by byte: a read after a memmove of the
+    // whole buffer went unreported here, plain writes are seen either way.
+    for (int i = 0; i < static_cast<int>(CUnitUsbCap::kBufferCount); ++i) {
+      if (const std::uint8_t* frame = cap.Buffer(i)) {
+        auto* bytes = const_cast<std::uint8_t*>(frame);
+        for (std::size_t at = 0; at + 4 <= CUnitUsbCap::kFrameBytes; at += 64)
+          for (std::size_t k = 0; k < 4; ++k) Rewrite(bytes[at + k]);
+      }
     }
   }
 };

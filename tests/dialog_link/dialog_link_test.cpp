@@ -190,7 +190,7 @@ TEST_P(DialogLinkActions, ReachesTheUnitFromTheLinksThread) {
     EXPECT_GE(Commands(a.request), 1u);
   }
   EXPECT_EQ(a.look(*this, *dialog), a.lookRun);
-  EXPECT_TRUE(messages.empty() || a.lookRun == messages.back());
+  EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 TEST_P(DialogLinkActions, SendsNothingWhenTheLinkDidNotRunItAndShowsItAsNotTaken) {

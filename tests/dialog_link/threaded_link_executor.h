@@ -1,10 +1,16 @@
 #pragma once
 // A link executor with a thread of its own, for tests: each Call's work runs
 // on that thread while the caller waits, and after each work the thread takes
-// one step of the link (`step`) that nothing orders with the caller. Anything
-// the caller touches on the link outside a Call therefore races with that
-// step, which ThreadSanitizer reports; in every build, Refuse() withdraws all
-// work, so whatever still reaches the unit was not routed through here.
+// one step of the link (`step`) that nothing orders with what the caller does
+// until its next Call. Anything the caller touches on the link outside a Call
+// therefore races with that step, which ThreadSanitizer reports; in every
+// build, Refuse() withdraws all work, so whatever still reaches the unit was
+// not routed through here.
+//
+// Work goes to the thread through one lock and comes back through another,
+// which the thread never takes after the step: were it one lock, taking it
+// again after the step would order the step before the caller's next moves
+// whenever the caller woke late, and hide the race.
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -19,10 +25,10 @@ class CThreadedLinkExecutor final : public ILinkExecutor {
       : m_step(std::move(step)), m_thread([this] { Loop(); }) {}
   ~CThreadedLinkExecutor() override {
     {
-      const std::lock_guard lock(m_mutex);
+      const std::lock_guard lock(m_toLink);
       m_stop = true;
     }
-    m_wake.notify_all();
+    m_workCame.notify_all();
     m_thread.join();
   }
   CThreadedLinkExecutor(const CThreadedLinkExecutor&) = delete;
@@ -33,16 +39,22 @@ class CThreadedLinkExecutor final : public ILinkExecutor {
       work();
       return true;
     }
-    std::unique_lock lock(m_mutex);
-    if (m_refuse) {
-      ++m_refused;
-      return false;
+    {
+      const std::lock_guard lock(m_counts);
+      if (m_refuse) {
+        ++m_refused;
+        return false;
+      }
+      ++m_calls;
     }
-    m_done.wait(lock, [&] { return m_work == nullptr; });
-    m_work = &work;
-    m_wake.notify_all();
-    m_done.wait(lock, [&] { return m_work == nullptr; });
-    ++m_calls;
+    {
+      const std::lock_guard lock(m_toLink);
+      m_work = &work;
+    }
+    m_workCame.notify_all();
+    std::unique_lock lock(m_fromLink);
+    m_workDone.wait(lock, [&] { return m_done; });
+    m_done = false;
     return true;
   }
   bool Post(const CLinkTask& task) override {
@@ -53,42 +65,48 @@ class CThreadedLinkExecutor final : public ILinkExecutor {
 
   // From now on (until Refuse(false)) every Call is withdrawn: false, the work never runs.
   void Refuse(bool refuse) {
-    const std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(m_counts);
     m_refuse = refuse;
   }
   int Calls() const {
-    const std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(m_counts);
     return m_calls;
   }
   int Refused() const {
-    const std::lock_guard lock(m_mutex);
+    const std::lock_guard lock(m_counts);
     return m_refused;
   }
 
  private:
   void Loop() {
-    std::unique_lock lock(m_mutex);
     for (;;) {
-      m_wake.wait(lock, [&] { return m_work != nullptr || m_stop; });
-      if (m_work == nullptr) return;
-      lock.unlock();
-      (*m_work)();
-      lock.lock();
-      m_work = nullptr;
-      m_done.notify_all();
+      CLinkWork* work = nullptr;
+      {
+        std::unique_lock lock(m_toLink);
+        m_workCame.wait(lock, [&] { return m_work != nullptr || m_stop; });
+        if (m_work == nullptr) return;
+        work = std::exchange(m_work, nullptr);
+      }
+      (*work)();
+      {
+        const std::lock_guard lock(m_fromLink);
+        m_done = true;
+      }
+      m_workDone.notify_all();
       // The link goes on at once, unordered with what the caller does next.
-      lock.unlock();
       if (m_step) m_step();
-      lock.lock();
     }
   }
 
   std::function<void()> m_step;
-  mutable std::mutex m_mutex;
-  std::condition_variable m_wake;
-  std::condition_variable m_done;
+  std::mutex m_toLink;  // m_work, m_stop
+  std::condition_variable m_workCame;
   CLinkWork* m_work = nullptr;
   bool m_stop = false;
+  std::mutex m_fromLink;  // m_done
+  std::condition_variable m_workDone;
+  bool m_done = false;
+  mutable std::mutex m_counts;  // the caller's side only
   bool m_refuse = false;
   int m_calls = 0;
   int m_refused = 0;

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,13 @@ class DialogLinkTest : public DialogLinkFixture {
   void SendCapture(QWidget& dialog) {
     CCommandEvent capture(ID_APM_UPD_CAPTURE);
     QCoreApplication::sendEvent(&dialog, &capture);
+  }
+  // How many colours a grid over the square from `from` to `to` shows.
+  static std::size_t Colours(const QImage& picture, int from, int to) {
+    std::set<QRgb> colours;
+    for (int y = from; y < to; y += 23)
+      for (int x = from; x < to; x += 23) colours.insert(picture.pixel(x, y));
+    return colours.size();
   }
   std::string LastMessage() const { return messages.empty() ? std::string() : messages.back(); }
   // The winch driven by hand (not by the dialog), and the view's update after it.
@@ -222,11 +230,8 @@ TEST_F(DialogLinkTest, StatusUpdatesAndFramesAreReadOnTheLinksThread) {
     EXPECT_EQ(Text(dialog, EncDlg::kPrecision), "0.250");
     OnLink([&] { Tick(40); });
     SendCapture(dialog);
-    const QImage picture = Child(dialog, EncDlg::kLiveArea)->grab().toImage();
-    int notGrey = 0;
-    for (int y = 20; y < 480; y += 23)
-      for (int x = 20; x < 480; x += 23) notGrey += picture.pixelColor(x, y) != QColor(0x80, 0x80, 0x80);
-    EXPECT_GT(notGrey, 100);
+    // The camera's picture: neither the idle grey nor one flat colour.
+    EXPECT_GT(Colours(Child(dialog, EncDlg::kLiveArea)->grab().toImage(), 20, 480), 20u);
     DriveWinch();
     EXPECT_EQ(Text(dialog, EncDlg::kMotor), "550 rpm");
   }
@@ -237,6 +242,7 @@ TEST_F(DialogLinkTest, StatusUpdatesAndFramesAreReadOnTheLinksThread) {
     OnLink([&] { Tick(80); });
     SendCapture(dialog);
     EXPECT_NE(dialog.Picture().pixelColor(300, 150), QColor(Qt::black));
+    EXPECT_GT(Colours(dialog.Picture(), 100, 380), 20u);
     // A circle the unit announces is taken at the next status update.
     OnLink([&] { UnitCircle(300, 200, 160); });
     host.PostStatusUpdate();

@@ -1,11 +1,13 @@
 #pragma once
 // A link executor with a thread of its own, for tests: each Call's work runs
-// on that thread while the caller waits, and after each work the thread takes
-// one step of the link (`step`) that nothing orders with what the caller does
-// until its next Call. Anything the caller touches on the link outside a Call
-// therefore races with that step, which ThreadSanitizer reports; in every
-// build, Refuse() withdraws all work, so whatever still reaches the unit was
-// not routed through here.
+// on that thread while the caller waits. Around each work the thread calls
+// `enter` (before) and `leave` (after, before the caller may go on), and
+// after it a `step` of the link that nothing orders with what the caller does
+// until its next Call. A fixture that spoils the link in `leave` and mends it
+// in `enter` shows every touch outside a Call in every build; the step's
+// writes race with such a touch, which ThreadSanitizer reports. Refuse()
+// withdraws all work, so whatever still reaches the unit was not routed
+// through here.
 //
 // Work goes to the thread through one lock and comes back through another,
 // which the thread never takes after the step: were it one lock, taking it
@@ -21,8 +23,10 @@
 
 class CThreadedLinkExecutor final : public ILinkExecutor {
  public:
-  explicit CThreadedLinkExecutor(std::function<void()> step)
-      : m_step(std::move(step)), m_thread([this] { Loop(); }) {}
+  struct SHooks {
+    std::function<void()> enter, leave, step;
+  };
+  explicit CThreadedLinkExecutor(SHooks hooks) : m_hooks(std::move(hooks)), m_thread([this] { Loop(); }) {}
   ~CThreadedLinkExecutor() override {
     {
       const std::lock_guard lock(m_toLink);
@@ -84,21 +88,24 @@ class CThreadedLinkExecutor final : public ILinkExecutor {
       {
         std::unique_lock lock(m_toLink);
         m_workCame.wait(lock, [&] { return m_work != nullptr || m_stop; });
-        if (m_work == nullptr) return;
+        if (m_work == nullptr) break;
         work = std::exchange(m_work, nullptr);
       }
+      if (m_hooks.enter) m_hooks.enter();
       (*work)();
+      if (m_hooks.leave) m_hooks.leave();
       {
         const std::lock_guard lock(m_fromLink);
         m_done = true;
       }
       m_workDone.notify_all();
       // The link goes on at once, unordered with what the caller does next.
-      if (m_step) m_step();
+      if (m_hooks.step) m_hooks.step();
     }
+    if (m_hooks.enter) m_hooks.enter();  // the link as it was, for whoever comes after
   }
 
-  std::function<void()> m_step;
+  SHooks m_hooks;
   std::mutex m_toLink;  // m_work, m_stop
   std::condition_variable m_workCame;
   CLinkWork* m_work = nullptr;

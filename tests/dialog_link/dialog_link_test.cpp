@@ -314,6 +314,7 @@ TEST_F(DialogLinkTest, TheScanSetupButtonAsksTheLinkWhetherTheUnitIsReady) {
   EXPECT_FALSE(operatorHook.allowed());
   EXPECT_TRUE(maintenanceHook.allowed());
   OnLink([&] { ctx.link.unitReady = true; });
+  EXPECT_TRUE(operatorHook.allowed());
   exec->Refuse(true);
   EXPECT_FALSE(operatorHook.allowed());  // no answer: as without a ready unit
   EXPECT_TRUE(maintenanceHook.allowed());

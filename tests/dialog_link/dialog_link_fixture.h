@@ -27,6 +27,7 @@ class DialogLinkFixture : public ImgSetupMixin<DialogFixture> {
     m_frames = std::make_unique<std::uint8_t[]>(kAllFrameBytes);
     exec.emplace(CThreadedLinkExecutor::SHooks{[this] { Mend(); }, [this] { Spoil(); }, [this] { Rewrite(); }});
     host.link.emplace(ThreadedLink());
+    OnLink([] {});  // from here on the link holds its junk between two pieces of work
   }
   void TearDown() override {
     exec.reset();

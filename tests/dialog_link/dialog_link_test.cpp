@@ -2,8 +2,9 @@
 // own: every action reaches the unit from the link's thread, status updates
 // and frames are read there, and work the link did not run sends nothing and
 // shows as a command the unit did not take. A dialog that touches the link
-// outside the executor races with the link's step (ThreadSanitizer build) and
-// still sends while the link refuses (every build).
+// outside the executor finds junk there or loses what it wrote (every build),
+// races with the link's step (ThreadSanitizer build), and still sends while
+// the link refuses (every build).
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>

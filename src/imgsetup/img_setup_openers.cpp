@@ -18,7 +18,8 @@ SScanSetupHook ScanSetupHook(IViewDialogHost& host, CKarvoDoc* doc, bool develop
   };
   hook.allowed = [h, maintenance] {
     const SServiceLink* link = h->ServiceLink();
-    return link != nullptr && (link->link.unitReady || maintenance);
+    if (link == nullptr) return false;
+    return maintenance || LinkCall(link->exec, false, [link] { return link->link.unitReady; });
   };
   return hook;
 }

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QSignalBlocker>
+#include <cstring>
 #include <span>
 
 #include "device/link_state.h"
@@ -74,8 +76,8 @@ CScanSetupDlg::CScanSetupDlg(SServiceLink link, IViewDialogHost& host, CKarvoDoc
   setWindowTitle(QStringLiteral("Scan setup"));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
   setFont(*CFontStore::GetFont(this, 120, QStringLiteral("MS UI Gothic"), false));
-  m_signalSetup = [](QWidget* parent, CUnitUsbPrm& prm) {
-    CSignalSetupDlg dialog(prm, parent);
+  m_signalSetup = [exec = link.exec](QWidget* parent, CUnitUsbPrm& prm) {
+    CSignalSetupDlg dialog(prm, parent, exec);
     dialog.exec();
     GiveKeyboardBack(parent);
   };
@@ -192,16 +194,25 @@ void CScanSetupDlg::Open() {
   if (m_ring.Create(kPictureWidth, kPictureHeight)) m_ring.Fill(0);
   if (m_picture.Create(kPictureWidth, kPictureHeight)) m_picture.Section().Fill(0);
 
-  m_ctl.Open(FromDocument(m_doc));
+  const SScanSettings settings = FromDocument(m_doc);
+  int colourIndex = 0;
+  bool unitReady = false;
+  // Not run: the dialog opens as for a unit that is not ready, with the circle it would have.
+  OnLink([&] {
+    m_ctl.Open(settings);
+    colourIndex = m_ctl.ColourIndex();
+    m_colourItem = m_ctl.ColourItem();
+    unitReady = m_link.link.unitReady;
+  });
   ShowConfirmColours();
   ShowPosition();
 
   const SScanSettings& s = m_ctl.Settings();
   m_circle.SetThickness(s.splLnThick, false);
   m_circle.SetDisplay(SmplCirRect{0, 0, kPictureWidth, kPictureHeight}, kPictureWidth / 2, kPictureHeight / 2);
-  m_circle.SetColour(m_ctl.ColourIndex());
+  m_circle.SetColour(colourIndex);
   m_circle.Place(m_ctl.Working());
-  m_colours->setCurrentIndex(m_ctl.ColourItem());
+  m_colours->setCurrentIndex(m_colourItem);
   m_crosshair = false;
   m_crosshairBox->setChecked(false);
   m_thickness->setCurrentIndex(s.splLnThick - 1);
@@ -212,7 +223,8 @@ void CScanSetupDlg::Open() {
   connect(m_moveStep, &QComboBox::currentIndexChanged, this, [this](int i) { OnStepChoice(kMoveStep, i); });
   connect(m_sizeStep, &QComboBox::currentIndexChanged, this, [this](int i) { OnStepChoice(kSizeStep, i); });
 
-  if (m_link.link.unitReady) {
+  if (unitReady) {
+    m_frame = std::make_unique<std::uint8_t[]>(CUnitUsbCap::kFrameBytes);
     m_takeover.TakeFrames();
     m_takeover.TakeStatus();
   }
@@ -274,7 +286,8 @@ void CScanSetupDlg::OnCommand(int command) {
       // A press toggles the button; it never stays down here.
       m_confirm->SetCheck(false);
       m_confirm->repaint();
-      if (m_ctl.Confirm()) ShowConfirmColours();
+      // Not run: not taken, as when the unit refused it.
+      if (LinkCall(m_link.exec, false, [&] { return m_ctl.Confirm(); })) ShowConfirmColours();
       Compose();
       return;
     case kCrosshair:
@@ -290,8 +303,18 @@ void CScanSetupDlg::OnCommand(int command) {
 
 void CScanSetupDlg::OnColour(int item) {
   if (m_opening) return;
-  m_ctl.SelectColourItem(item);
-  m_circle.SetColour(m_ctl.ColourIndex());
+  int colourIndex = 0;
+  if (!OnLink([&] {
+        m_ctl.SelectColourItem(item);
+        colourIndex = m_ctl.ColourIndex();
+      })) {
+    // Not taken: the list shows the colour the circle keeps.
+    const QSignalBlocker quiet(m_colours);
+    m_colours->setCurrentIndex(m_colourItem);
+    return;
+  }
+  m_colourItem = item;
+  m_circle.SetColour(colourIndex);
   SaveSettings();
   Compose();
 }
@@ -331,7 +354,7 @@ bool CScanSetupDlg::event(QEvent* event) {
 void CScanSetupDlg::OnStatusUpdate() {
   if (m_inStatus || !m_takeover.HasStatus()) return;
   m_inStatus = true;
-  if (m_ctl.OnStatus()) {
+  if (LinkCall(m_link.exec, false, [&] { return m_ctl.OnStatus(); })) {
     m_circle.Place(m_ctl.Working());
     ShowPosition();
     Compose();
@@ -342,9 +365,14 @@ void CScanSetupDlg::OnStatusUpdate() {
 void CScanSetupDlg::OnCapture() {
   if (m_inFrame || !m_takeover.HasFrames()) return;
   m_inFrame = true;
-  const std::uint8_t* frame = m_link.cap.LatestFrame();
-  if (frame != nullptr && m_ring.HasImage() &&
-      FrameToRingBitmap(std::span<const std::uint8_t>(frame, CUnitUsbCap::kFrameBytes), m_ring))
+  bool copied = false;
+  OnLink([&] {
+    const std::uint8_t* frame = m_link.cap.LatestFrame();
+    copied = frame != nullptr;
+    if (copied) std::memcpy(m_frame.get(), frame, CUnitUsbCap::kFrameBytes);
+  });
+  if (copied && m_ring.HasImage() &&
+      FrameToRingBitmap(std::span<const std::uint8_t>(m_frame.get(), CUnitUsbCap::kFrameBytes), m_ring))
     Compose();
   m_inFrame = false;
 }

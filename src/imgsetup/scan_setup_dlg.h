@@ -3,8 +3,11 @@
 // (move, shrink, enlarge, confirm), chooses how it is drawn and, in developer
 // mode, the steps and the signal setup. Opened from the measurement setup
 // (F2); while open it takes the live image and the status updates from the
-// view. Modal. Its logic is CScanSetupCtl.
+// view. Modal. Its logic is CScanSetupCtl; what reads or writes the unit runs
+// through the link's executor, and the ring is made from a copy of the newest
+// frame.
 #include <QDialog>
+#include <cstdint>
 #include <memory>
 
 #include "imaging/crt_dib_section.h"
@@ -73,6 +76,9 @@ class CScanSetupDlg : public QDialog {
   void OnColour(int item);
   void OnStepChoice(int control, int item);
   void SaveSettings();
+  // Runs `work` on the link's side; false when it did not run.
+  template <typename F>
+  bool OnLink(F&& work) { return LinkRun(m_link.exec, work); }
 
   SServiceLink m_link;
   IViewDialogHost& m_host;
@@ -86,6 +92,8 @@ class CScanSetupDlg : public QDialog {
   bool m_inFrame = false;
   bool m_inStatus = false;
   bool m_opening = true;
+  int m_colourItem = 0;  // the colour list's item as last taken by the unit's record
+  std::unique_ptr<std::uint8_t[]> m_frame;  // the newest frame, copied off the link
   std::function<void(QWidget*, CUnitUsbPrm&)> m_signalSetup;
 
   CPictureArea* m_area = nullptr;

@@ -25,7 +25,8 @@ CEditLong* NumberEdit(int control, std::int32_t minimum, std::int32_t maximum, Q
 
 }  // namespace
 
-CSignalSetupDlg::CSignalSetupDlg(CUnitUsbPrm& prm, QWidget* parent) : QDialog(parent), m_ctl(prm) {
+CSignalSetupDlg::CSignalSetupDlg(CUnitUsbPrm& prm, QWidget* parent, ILinkExecutor* exec)
+    : QDialog(parent), m_ctl(prm), m_exec(exec) {
   setObjectName(QStringLiteral("CSignalSetupDlg"));
   setWindowTitle(QStringLiteral("Signal setting"));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -60,7 +61,7 @@ CSignalSetupDlg::CSignalSetupDlg(CUnitUsbPrm& prm, QWidget* parent) : QDialog(pa
   grid->addWidget(button(kClose, tr("閉じる")), 3, 3);
   resize(sizeHint().expandedTo(DialogUnitsToPixels(font(), 156, 99)));
 
-  m_ctl.Open();
+  LinkRun(m_exec, [&] { m_ctl.Open(); });
   m_gain->SetCtlFont(&font());
   m_shading->SetValue(m_ctl.Shading());
   m_amplifier->SetValue(m_ctl.Amplifier());
@@ -81,13 +82,17 @@ void CSignalSetupDlg::OnCommand(int command) {
   };
   switch (command) {
     case kClose: accept(); return;
-    case kGainDown: m_ctl.GainDown(); ShowGain(); return;
-    case kGainUp: m_ctl.GainUp(); ShowGain(); return;
+    // Work the link did not run sent nothing: as a value the unit did not take.
+    case kGainDown: LinkRun(m_exec, [&] { m_ctl.GainDown(); }); ShowGain(); return;
+    case kGainUp: LinkRun(m_exec, [&] { m_ctl.GainUp(); }); ShowGain(); return;
     case kApplyShading:
-      if (auto value = edited(*m_shading); value && !m_ctl.ApplyShading(value)) m_shading->SetValue(m_ctl.Shading());
+      if (auto value = edited(*m_shading);
+          value && !LinkCall(m_exec, false, [&] { return m_ctl.ApplyShading(value); }))
+        m_shading->SetValue(m_ctl.Shading());
       return;
     case kApplyAmplifier:
-      if (auto value = edited(*m_amplifier); value && !m_ctl.ApplyAmplifier(value))
+      if (auto value = edited(*m_amplifier);
+          value && !LinkCall(m_exec, false, [&] { return m_ctl.ApplyAmplifier(value); }))
         m_amplifier->SetValue(m_ctl.Amplifier());
       return;
     default: return;

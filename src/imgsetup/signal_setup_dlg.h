@@ -1,9 +1,11 @@
 #pragma once
 // "Signal setting": video input gain, shading and amplifier of the camera,
 // each sent to the unit at once. Opened from the scan setup (developer mode),
-// modal. Its logic is CSignalSetupCtl.
+// modal. Its logic is CSignalSetupCtl, called through the link's executor
+// (null: at once).
 #include <QDialog>
 
+#include "device/link_executor.h"
 #include "imgsetup/signal_setup_ctl.h"
 
 class CColorStrCtl;
@@ -19,7 +21,7 @@ class CSignalSetupDlg : public QDialog {
     kApplyShading = 1071, kApplyAmplifier = 1072,
   };
 
-  CSignalSetupDlg(CUnitUsbPrm& prm, QWidget* parent = nullptr);
+  CSignalSetupDlg(CUnitUsbPrm& prm, QWidget* parent = nullptr, ILinkExecutor* exec = nullptr);
 
   void OnCommand(int command);
   const CSignalSetupCtl& Logic() const { return m_ctl; }
@@ -31,6 +33,7 @@ class CSignalSetupDlg : public QDialog {
   void ShowGain();
 
   CSignalSetupCtl m_ctl;
+  ILinkExecutor* m_exec;
   CColorStrCtl* m_gain = nullptr;
   CEditLong* m_shading = nullptr;
   CEditLong* m_amplifier = nullptr;

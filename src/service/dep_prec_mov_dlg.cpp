@@ -35,7 +35,7 @@ CColorFaceButton* DirectionButton(int control, const QString& text, ColorRef che
 }  // namespace
 
 CDepPrecMovDlg::CDepPrecMovDlg(SServiceLink link, IViewDialogHost& host, QWidget* parent)
-    : QDialog(parent), m_ctl(link.prm, link.link), m_host(host) {
+    : QDialog(parent), m_ctl(link.prm, link.link), m_exec(link.exec), m_host(host) {
   setObjectName(QStringLiteral("CDepPrecMovDlg"));
   setWindowTitle(tr("ロッド位置微調整"));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -96,13 +96,20 @@ void CDepPrecMovDlg::OnCommand(int command) {
   switch (command) {
     case kRaise: m_ctl.SelectRaise(); ShowDirection(); break;
     case kLower: m_ctl.SelectLower(); ShowDirection(); break;
-    case kMove:
-      if (!m_ctl.Move(ReadLongEdit(*m_edit, CDepPrecMovCtl::kMinMm, CDepPrecMovCtl::kMaxMm))) {
+    case kMove: {
+      const auto distance = ReadLongEdit(*m_edit, CDepPrecMovCtl::kMinMm, CDepPrecMovCtl::kMaxMm);
+      bool taken = false;
+      // Not run: nothing moves, and the edit shows the last accepted distance again.
+      const bool ran = LinkRun(m_exec, [&] { taken = m_ctl.Move(distance); });
+      if (!ran && distance) {
+        ShowStored();
+      } else if (!taken) {
         m_host.ShowMessage(this, QString::fromStdString(UiText("CDepPrecMovCtl", CDepPrecMovCtl::kInvalidText)));
         ShowStored();
       }
       break;
-    case kStop: m_ctl.Stop(); break;
+    }
+    case kStop: LinkRun(m_exec, [&] { m_ctl.Stop(); }); break;
     case kClose: reject(); break;
     default: break;
   }

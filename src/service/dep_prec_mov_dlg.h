@@ -1,7 +1,7 @@
 #pragma once
 // "ロッド位置微調整": moves the probe by 5-100 mm up or down; the unit does
 // the move. Modal; Esc and "閉じる" close it, Enter does nothing. Its logic
-// is CDepPrecMovCtl.
+// is CDepPrecMovCtl; what it does on the link runs through the link's executor.
 #include <QDialog>
 
 #include "service/dep_prec_mov_ctl.h"
@@ -33,6 +33,7 @@ class CDepPrecMovDlg : public QDialog {
   void ShowDirection();
 
   CDepPrecMovCtl m_ctl;
+  ILinkExecutor* m_exec;
   IViewDialogHost& m_host;
   CFontStore m_fonts;
   QLineEdit* m_edit = nullptr;

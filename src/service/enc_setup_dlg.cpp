@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <cstring>
 #include <span>
 
 #include "device/link_state.h"
@@ -26,6 +27,7 @@
 #include "service/command_button.h"
 #include "service/dialog_units.h"
 #include "service/edit_values.h"
+#include "service/enc_calibration.h"
 #include "widgets/color_text_ctl.h"
 #include "widgets/edit_dbl.h"
 #include "widgets/edit_long.h"
@@ -75,7 +77,7 @@ class CEncSetupDlg::CLiveSquare final : public QWidget {
     painter.setPen(light);
     painter.drawLine(frame.bottomLeft(), frame.bottomRight());
     painter.drawLine(frame.topRight(), frame.bottomRight());
-    const bool live = m_dialog.m_liveReady && m_dialog.m_takeover.HasFrames() && m_dialog.m_link.link.unitReady;
+    const bool live = m_dialog.m_liveReady && m_dialog.m_takeover.HasFrames() && m_dialog.m_unitReady;
     m_dialog.m_live.Draw(painter, live);
   }
 
@@ -226,10 +228,19 @@ void CEncSetupDlg::Open() {
   connect(m_runSpeed, &QComboBox::currentIndexChanged, this, [this](int index) { m_ctl.SetRunSpeed(index); });
   connect(m_nominal, &QCheckBox::toggled, this, [this](bool on) { m_ctl.SetNominal(on); });
 
-  m_ctl.Open();
+  SmplCirParam circle{};
+  std::uint16_t colour = 0;
+  // Not run: the dialog opens as for a unit that is not ready.
+  OnLink([&] {
+    m_ctl.Open();
+    circle = m_link.prm.sampleCircle;
+    colour = m_link.prm.circleDisplay.colourIndex;
+    m_unitReady = m_link.link.unitReady;
+  });
   ShowReadouts();
   if (m_ctl.CalibrationAvailable()) {
-    m_liveReady = m_live.Init(2, 2, m_link.prm.sampleCircle, m_link.prm.circleDisplay.colourIndex);
+    m_liveReady = m_live.Init(2, 2, circle, colour);
+    m_frame = std::make_unique<std::uint8_t[]>(CUnitUsbCap::kFrameBytes);
     m_takeover.TakeFrames();
   }
   // Status updates come also without calibration: they keep the state fresh.
@@ -277,14 +288,16 @@ void CEncSetupDlg::OnCommand(int command) {
       TakeSpecified(refused);
       break;
     }
-    case kRaise: m_ctl.Raise(); break;
-    case kLower: m_ctl.Lower(); break;
-    case kStop: m_ctl.Stop(); break;
-    case kDepthReset: m_ctl.ResetDepth(); break;
+    // Not run: nothing went out, as when the unit did not take it.
+    case kRaise: OnLink([&] { m_ctl.Raise(); }); break;
+    case kLower: OnLink([&] { m_ctl.Lower(); }); break;
+    case kStop: OnLink([&] { m_ctl.Stop(); }); break;
+    case kDepthReset: OnLink([&] { m_ctl.ResetDepth(); }); break;
     case kMeasure: {
+      const auto length = ReadLongEdit(*m_lengthEdit, CEncSetupCtl::kLengthMin, CEncSetupCtl::kLengthMax);
       bool refused = false;
-      message = m_ctl.StartOrAbortMeasurement(
-          ReadLongEdit(*m_lengthEdit, CEncSetupCtl::kLengthMin, CEncSetupCtl::kLengthMax), &refused);
+      if (!OnLink([&] { message = m_ctl.StartOrAbortMeasurement(length, &refused); }))
+        refused = !length && m_ctl.MeasureState() == CEncSetupCtl::EMeasure::Idle;  // bad input still shows
       if (refused) ShowLongEdit(*m_lengthEdit, m_ctl.LengthMm());
       break;
     }
@@ -294,10 +307,14 @@ void CEncSetupDlg::OnCommand(int command) {
       if (message == CEncSetupCtl::EMessage::None && m_ctl.NewPrecisionUm())
         ShowDblEdit(*m_newPrecisionEdit, static_cast<double>(*m_ctl.NewPrecisionUm()) / 1000.0, 3);
       break;
-    case kStore:
-      message = m_ctl.Store(ReadDblEdit(*m_newPrecisionEdit, CEncSetupCtl::kNewPrecisionMin,
-                                        CEncSetupCtl::kNewPrecisionMax));
+    case kStore: {
+      const auto precision =
+          ReadDblEdit(*m_newPrecisionEdit, CEncSetupCtl::kNewPrecisionMin, CEncSetupCtl::kNewPrecisionMax);
+      if (!OnLink([&] { message = m_ctl.Store(precision); }) &&
+          (!precision || !enc_calibration::StorablePrecision(*precision)))
+        message = CEncSetupCtl::EMessage::InvalidPrecision;  // bad input still gets its message
       break;
+    }
     default: return;
   }
   ShowSpeedSelection();
@@ -312,22 +329,34 @@ bool CEncSetupDlg::event(QEvent* event) {
 
 void CEncSetupDlg::OnStatusUpdate() {
   if (!m_takeover.HasStatus()) return;
-  m_ctl.OnStatusUpdate();
+  OnLink([&] {
+    m_ctl.OnStatusUpdate();
+    m_unitReady = m_link.link.unitReady;
+  });
   ShowReadouts();
 }
 
 void CEncSetupDlg::OnCapture() {
   if (m_converting || !m_takeover.HasFrames() || !m_liveReady) return;
   m_converting = true;
-  const std::uint8_t* frame = m_link.cap.LatestFrame();
-  if (frame != nullptr) m_live.ConvertFrame(std::span<const std::uint8_t>(frame, CUnitUsbCap::kFrameBytes));
+  bool copied = false;
+  OnLink([&] {
+    const std::uint8_t* frame = m_link.cap.LatestFrame();
+    copied = frame != nullptr;
+    if (copied) std::memcpy(m_frame.get(), frame, CUnitUsbCap::kFrameBytes);
+    m_unitReady = m_link.link.unitReady;
+  });
+  if (copied) m_live.ConvertFrame(std::span<const std::uint8_t>(m_frame.get(), CUnitUsbCap::kFrameBytes));
   m_square->update();
   m_converting = false;
 }
 
 void CEncSetupDlg::OnClose() {
   if (m_closing) return;
-  if (!m_ctl.RequestClose()) {
+  // Not run: the link no longer answers, and nothing it said can hold the dialog (as for a lost unit).
+  bool mayClose = true;
+  OnLink([&] { mayClose = m_ctl.RequestClose(); });
+  if (!mayClose) {
     ShowReadouts();
     return;
   }

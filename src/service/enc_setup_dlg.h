@@ -2,8 +2,11 @@
 // "エンコーダー設定": the service technician's encoder setup, opened modally
 // from the main view in maintenance mode. Its logic is CEncSetupCtl; this
 // window shows it, takes the frames for the live square while calibration is
-// available, and follows the view's status updates.
+// available, and follows the view's status updates. Whatever reads or drives
+// the unit runs through the link's executor; the live square converts a copy
+// of the newest frame.
 #include <QDialog>
+#include <cstdint>
 #include <memory>
 
 #include "imaging/vw_capture.h"
@@ -65,6 +68,9 @@ class CEncSetupDlg : public QDialog {
   void ShowSpeedSelection();
   void TakeSpecified(bool refused);
   void OnClose();
+  // Runs `work` on the link's side; false when it did not run.
+  template <typename F>
+  bool OnLink(F&& work) { return LinkRun(m_link.exec, work); }
 
   CEncSetupCtl m_ctl;
   SServiceLink m_link;
@@ -72,6 +78,8 @@ class CEncSetupDlg : public QDialog {
   CFontStore m_fonts;
   CVwCapture m_live;
   bool m_liveReady = false;
+  bool m_unitReady = false;  // the link's word as of the last status update or frame
+  std::unique_ptr<std::uint8_t[]> m_frame;  // the newest frame, copied off the link
   CLiveTakeover m_takeover;
   bool m_converting = false;
   bool m_closing = false;

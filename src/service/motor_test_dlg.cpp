@@ -31,7 +31,7 @@ QLabel* Readout(int control, const QString& text, QWidget* parent) {
 }  // namespace
 
 CMotorTestDlg::CMotorTestDlg(SServiceLink link, IViewDialogHost& host, QWidget* parent)
-    : QDialog(parent), m_ctl(link.prm, link.link), m_host(host) {
+    : QDialog(parent), m_ctl(link.prm, link.link), m_exec(link.exec), m_host(host) {
   setObjectName(QStringLiteral("CMotorTestDlg"));
   setWindowTitle(QStringLiteral("Motor Test"));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -60,7 +60,8 @@ CMotorTestDlg::CMotorTestDlg(SServiceLink link, IViewDialogHost& host, QWidget* 
   grid->addWidget(m_motor, 3, 0, 1, 3);
   resize(sizeHint().expandedTo(DialogUnitsToPixels(font(), 126, 62)));
 
-  m_ctl.Open(m_host.StatusCopy());
+  const status_record::SStatus viewCopy = m_host.StatusCopy();
+  LinkRun(m_exec, [&] { m_ctl.Open(viewCopy); });  // not run: the readouts follow the next tick
   ShowAll();
   ShowLongEdit(*m_speedEdit, m_ctl.SpeedSetting());
 
@@ -85,7 +86,9 @@ void CMotorTestDlg::ShowAll() {
 }
 
 void CMotorTestDlg::OnTimer() {
-  const CMotorTestCtl::SChanges changes = m_ctl.Tick(m_host.UnitInitialised());
+  const bool initialised = m_host.UnitInitialised();
+  CMotorTestCtl::SChanges changes;
+  LinkRun(m_exec, [&] { changes = m_ctl.Tick(initialised); });
   if (changes.direction) m_direction->setText(QString::fromStdString(UiText("CMotorTestCtl", m_ctl.DirectionText())));
   if (changes.drive) m_driveState->setText(QString::fromStdString(UiText("CMotorTestCtl", m_ctl.DriveText())));
   if (changes.motor) m_motor->setText(QString::fromStdString(m_ctl.MotorText()));
@@ -93,26 +96,27 @@ void CMotorTestDlg::OnTimer() {
 
 void CMotorTestDlg::OnCommand(int command) {
   const bool recording = m_host.RecordFileOpen();
-  const auto speed = [this] {
-    return ReadLongEdit(*m_speedEdit, CMotorTestCtl::kSpeedMin, CMotorTestCtl::kSpeedMax);
-  };
+  if (command != kRaise && command != kLower && command != kApply && command != kDrive && command != kStop) return;
+  const auto speed = ReadLongEdit(*m_speedEdit, CMotorTestCtl::kSpeedMin, CMotorTestCtl::kSpeedMax);
   std::optional<std::int32_t> show;
-  switch (command) {
-    case kRaise: m_ctl.Raise(recording); break;
-    case kLower: m_ctl.Lower(recording); break;
-    case kApply: m_ctl.Apply(recording, speed(), &show); break;
-    case kDrive: m_ctl.Drive(recording, speed(), &show); break;
-    case kStop: m_ctl.Stop(); break;
-    default: return;
-  }
+  const bool ran = LinkRun(m_exec, [&] {
+    switch (command) {
+      case kRaise: m_ctl.Raise(recording); break;
+      case kLower: m_ctl.Lower(recording); break;
+      case kApply: m_ctl.Apply(recording, speed, &show); break;
+      case kDrive: m_ctl.Drive(recording, speed, &show); break;
+      default: m_ctl.Stop(); break;
+    }
+  });
   if (show) ShowLongEdit(*m_speedEdit, *show);
-  if (m_ctl.LastCommandFailed())
+  // Work the link never ran sent nothing, as a command the unit did not take.
+  if (!ran || m_ctl.LastCommandFailed())
     m_host.ShowMessage(this, QString::fromStdString(UiText("CMotorTestCtl", CMotorTestCtl::kMsgNotSent)));
 }
 
 CMotorTestDlg::~CMotorTestDlg() {
   // However the window closes, a drive it may have started does not go on.
-  m_ctl.StopOnClose();
+  LinkRun(m_exec, [&] { m_ctl.StopOnClose(); });
 }
 
 void CMotorTestDlg::closeEvent(QCloseEvent* event) {

@@ -1,7 +1,8 @@
 #pragma once
 // "Motor Test": the developer's modeless window for driving the winch motor
 // directly. The view opens it with Shift+F12 and closes it the same way; its
-// close box asks the view to. Its logic is CMotorTestCtl.
+// close box asks the view to. Its logic is CMotorTestCtl, called through the
+// link's executor wherever it reads or drives the unit.
 #include <QDialog>
 
 #include "service/motor_test_ctl.h"
@@ -46,6 +47,7 @@ class CMotorTestDlg : public QDialog {
   void ShowAll();
 
   CMotorTestCtl m_ctl;
+  ILinkExecutor* m_exec;
   IViewDialogHost& m_host;
   CFontStore m_fonts;
   QTimer* m_timer = nullptr;

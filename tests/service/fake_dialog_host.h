@@ -33,15 +33,20 @@ class CFakeDialogHost final : public IViewDialogHost {
   void SetStatusReceiver(PostTarget window) override { receiver = window; }
   PostTarget StatusReceiver() const override { return receiver; }
   // As the view hands the picture over, without a square of its own.
+  // The capture unit is the link's: reached through its executor, as the view does.
   void TakeLivePicture(const void* owner, PostTarget receiver) override {
     owners.Take(owner, receiver);
-    if (receiver != nullptr && link) SendLiveFrames(link->cap, receiver);
+    if (receiver != nullptr && link) LinkRun(link->exec, [&] { SendLiveFrames(link->cap, receiver); });
   }
   bool GiveBackLivePicture(const void* owner) override {
     const PostTarget receiver = owners.Receiver();
     if (!owners.GiveBack(owner)) return false;
-    if (receiver != nullptr && link) StopLiveFrames(link->cap, receiver);
-    if (owners.Receiver() != nullptr && link) SendLiveFrames(link->cap, owners.Receiver());
+    if (!link) return true;
+    const PostTarget next = owners.Receiver();
+    LinkRun(link->exec, [&] {
+      if (receiver != nullptr) StopLiveFrames(link->cap, receiver);
+      if (next != nullptr) SendLiveFrames(link->cap, next);
+    });
     return true;
   }
   bool LiveImageLent() const override { return owners.Lent(); }

@@ -110,6 +110,7 @@ void CUnitUsbCap::ReadFrameInformation() {
 void CUnitUsbCap::CompleteFrame(std::uint32_t frameTime) {
   byte_order::StoreHost32(WriteBuffer() + kTrailerOffset, frameTime);
   m_writeIndex = (m_writeIndex + 1) % static_cast<int>(kBufferCount);
+  ++m_framesCompleted;
   ReadFrameInformation();
   if (m_notifyWindow != nullptr) m_ctx.poster.Post(m_notifyWindow, ID_APM_UPD_CAPTURE);
 }

@@ -55,6 +55,8 @@ class CUnitUsbCap final : public CUnitUsbCtl {
   bool IsRunCaptureActive() const { return m_runActive; }
   bool IsCapturing() const { return m_live || m_runActive; }
   int WriteIndex() const { return m_writeIndex; }
+  // Frames completed since the start: a reader behind by several notices takes the newest once.
+  std::uint64_t FramesCompleted() const { return m_framesCompleted; }
   // The most recently completed frame: the buffer before the write index.
   const std::uint8_t* LatestFrame() const;
   const std::uint8_t* Buffer(int index) const;
@@ -78,6 +80,7 @@ class CUnitUsbCap final : public CUnitUsbCtl {
 
   std::unique_ptr<std::uint8_t[]> m_buffers;
   int m_writeIndex = 0;
+  std::uint64_t m_framesCompleted = 0;
   PostTarget m_notifyWindow = nullptr;
   bool m_live = false;
   int m_request = 0;

@@ -1237,8 +1237,12 @@ void CKarvoView::OnCapture() {
     if (m_frameCopy.empty()) m_frameCopy.resize(kFrameBufferBytes);
     bool copied = false;
     (void)LinkRun(&frame->Executor(), [&] {
-      if (const std::uint8_t* newest = frame->CaptureUnit().LatestFrame()) {
+      const CUnitUsbCap& cap = frame->CaptureUnit();
+      // Notices that piled up while the screen was busy bring the newest frame once.
+      if (cap.FramesCompleted() == m_framesCopied) return;
+      if (const std::uint8_t* newest = cap.LatestFrame()) {
         std::memcpy(m_frameCopy.data(), newest, kFrameBufferBytes);
+        m_framesCopied = cap.FramesCompleted();
         copied = true;
       }
     });

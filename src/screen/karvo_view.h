@@ -380,6 +380,7 @@ class CKarvoView : public QWidget, public IViewDialogHost, public IOperateScreen
   CVorlSUP m_columnTable;
   CVwCapture m_live;
   std::vector<std::uint8_t> m_frameCopy;  // the newest frame, copied off the link's thread
+  std::uint64_t m_framesCopied = 0;
   CVwProjImg m_proj;
   CCaptureSnapshot m_snapshot;
 

@@ -476,10 +476,12 @@ class ViewRunScreenStall : public ViewRun {
 
 TEST_F(ViewRunScreenStall, OnItsOwnThreadTheLinkTakesEveryLineWhileTheScreenStalls) {
   ArmAndLower();
+  // The ring image is not what this is about, and converting it is slow under the sanitizers.
+  frame->CaptureUnit().SetNotifyWindow(nullptr);
   StartLinkThread();
-  ScreenTurns(40);
+  ScreenTurns(20);
   StallForSteps(kStallSteps);
-  ScreenTurns(40);
+  ScreenTurns(20);
   Key(Qt::Key_F8);  // stop
   for (int i = 0; i < 200 && view->Run().IsRunning(); ++i) ScreenTurns(1);
   ASSERT_FALSE(view->Run().IsRunning());

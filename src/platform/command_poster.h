@@ -10,4 +10,7 @@ class ICommandPoster {
  public:
   virtual ~ICommandPoster() = default;
   virtual void Post(PostTarget target, std::uint32_t command) = 0;
+  // On the UI thread: what other threads posted is queued for delivery now, so
+  // a target about to be deleted takes its pending commands with it.
+  virtual void Flush() {}
 };

@@ -990,6 +990,8 @@ bool CKarvoView::GiveBackLivePicture(const void* owner) {
       if (cap->NotifyWindow() == receiver) cap->SetNotifyWindow(nullptr);
     })) {
     }
+    // Notices already posted reach the receiver's queue now and go with it.
+    frame->Link().poster.Flush();
     // The end of the frame in hand (up to 1000 ms) is waited for on the link's side.
     ToLink([cap] { (void)cap->StopLiveCapture(); });
   }

@@ -480,7 +480,10 @@ TEST_F(ViewRunScreenStall, OnItsOwnThreadTheLinkTakesEveryLineWhileTheScreenStal
   frame->CaptureUnit().SetNotifyWindow(nullptr);
   StartLinkThread();
   ScreenTurns(20);
+  auto linesTaken = [this] { return LinkCall(&frame->Executor(), -1, [this] { return control->Run().LinesTaken(); }); };
+  const int beforeStall = linesTaken();
   StallForSteps(kStallSteps);
+  const int afterStall = linesTaken();
   ScreenTurns(20);
   Key(Qt::Key_F8);  // stop
   for (int i = 0; i < 200 && view->Run().IsRunning(); ++i) ScreenTurns(1);
@@ -490,7 +493,8 @@ TEST_F(ViewRunScreenStall, OnItsOwnThreadTheLinkTakesEveryLineWhileTheScreenStal
 
   EXPECT_EQ(control->Run().FilledLines(), 0);
   EXPECT_EQ(control->Run().LostRecords(), 0);
-  EXPECT_GT(control->Run().LinesTaken(), 3 * 62) << "the lines of the stall were taken";
+  // About 20 lines a second at the measuring speed: the 3 s of the stall brought some 60.
+  EXPECT_GE(afterStall - beforeStall, 45) << "lines were taken while the screen stalled";
   EXPECT_TRUE(messages.empty()) << messages.front();
   CVorlFile file;
   ASSERT_TRUE(file.Open(folder.Folder() + "000.vorlx")) << file.FailureText();

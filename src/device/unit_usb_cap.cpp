@@ -175,6 +175,8 @@ int CUnitUsbCap::Poll(std::uint64_t now, ELinkMode) {
     RunStep(now, 1);  // finish the run's frame first, in 96-line pieces
     return 0;
   }
+  // Out of Run mode with its frame done, run capture is over: a dialog's live picture may start.
+  m_runActive = false;
   if (m_liveFrameInProgress) {
     LivePiece(now);
     return 0;

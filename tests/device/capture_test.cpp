@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device/byte_order.h"
+#include "operate/live_picture_owners.h"
 #include "platform/command_ids.h"
 #include "link_fixture.h"
 
@@ -337,6 +338,21 @@ TEST_F(CaptureTest, StopLiveCaptureInModeThreeEndsRunCaptureWithTheFrame) {
   log.Clear();
   Tick(10);
   EXPECT_TRUE(Pieces().empty());
+}
+
+// After a run nothing captures until someone starts live capture: a dialog opened then gets
+// its frames (the run's capture used to count as capturing for ever).
+TEST_F(CaptureTest, AfterARunItsCaptureEndsWithItsFrameAndLiveFramesCanStart) {
+  EnterRun();
+  Tick(3);
+  scheduler.RequestMode(ELinkMode::Polling);
+  const int frames = Frames();
+  for (int i = 0; i < 60 && cap.IsCapturing(); ++i) Tick();
+  EXPECT_FALSE(cap.IsCapturing());
+  EXPECT_EQ(Frames(), frames + 1) << "the run's frame was finished first";
+  SendLiveFrames(cap, &viewWindow);
+  EXPECT_TRUE(cap.IsLive());
+  ASSERT_TRUE(TickUntilFrames(frames + 2));
 }
 
 TEST_F(CaptureTest, NothingWithoutTheUnitReady) {

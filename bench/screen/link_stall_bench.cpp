@@ -371,7 +371,13 @@ int main(int argc, char** argv) {
     const std::string home = work + "/" + std::to_string(index++) + "-" + s.name + (s.busy ? "-busy" : "");
     std::error_code ec;
     fs::remove_all(home, ec);
-    fs::create_directories(home, ec);
+    if (ec || !fs::create_directories(home, ec)) {
+      // An earlier run's files left in place would pass for this run's figures.
+      std::fprintf(stderr, "link_stall_bench: cannot make a fresh work folder %s: %s\n", home.c_str(),
+                   ec ? ec.message().c_str() : "it is still there");
+      EndProcess(xServer, SIGTERM);
+      return 1;
+    }
     const std::vector<pid_t> loops = s.busy ? StartBusyLoops(2) : std::vector<pid_t>{};
     SRow row;
     row.situation = &s;

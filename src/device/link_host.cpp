@@ -56,7 +56,7 @@ void CLinkHost::Loop(std::chrono::milliseconds tick) {
   std::unique_lock<std::mutex> lock(m_mutex);
   for (;;) {
     RunQueued(lock);
-    if (m_stop) break;
+    if (m_stop && m_count == 0) break;
     const auto now = Clock::now();
     if (now >= next) {
       lock.unlock();
@@ -73,7 +73,9 @@ void CLinkHost::Loop(std::chrono::milliseconds tick) {
 }
 
 void CLinkHost::RunQueued(std::unique_lock<std::mutex>& lock) {
-  while (m_count > 0) {
+  // Only what was queued when it began: work handed over meanwhile waits for the next
+  // turn, so a busy caller never holds the next step back.
+  for (std::size_t turn = m_count; turn > 0 && m_count > 0; --turn) {
     SEntry entry = m_queue[m_head];
     m_head = (m_head + 1) % kQueueSize;
     --m_count;

@@ -18,7 +18,8 @@
 
 namespace {
 
-// Taken on the UI thread; the task owns copies of everything it uses.
+// Taken where the run finishes (the link's side): the view's axis, margins and font are set
+// once when it is laid out, before the link's thread starts. The task owns copies of them.
 CMsrExportWorker::Task ExportTask(const CVwProjImg& image, const std::string& recordPath,
                                   const std::optional<SRunLosses>& losses) {
   auto job = std::make_shared<CDevImgJpegExport>(image.ExportSetup(), image.LabelFont());

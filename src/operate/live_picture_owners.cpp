@@ -21,5 +21,9 @@ void SendLiveFrames(CUnitUsbCap& cap, PostTarget receiver) {
 
 void StopLiveFrames(CUnitUsbCap& cap, PostTarget receiver) {
   cap.StopLiveCapture();
+  ForgetLiveFramesReceiver(cap, receiver);
+}
+
+void ForgetLiveFramesReceiver(CUnitUsbCap& cap, PostTarget receiver) {
   if (cap.NotifyWindow() == receiver) cap.SetNotifyWindow(nullptr);
 }

@@ -36,3 +36,5 @@ class CLivePictureOwners {
 void SendLiveFrames(CUnitUsbCap& cap, PostTarget receiver);
 // The frames to `receiver` stop after the current one.
 void StopLiveFrames(CUnitUsbCap& cap, PostTarget receiver);
+// Only the second half: `receiver` gets no more frame notices (it may be deleted next).
+void ForgetLiveFramesReceiver(CUnitUsbCap& cap, PostTarget receiver);

@@ -986,9 +986,7 @@ bool CKarvoView::GiveBackLivePicture(const void* owner) {
   CUnitUsbCap* cap = frame != nullptr ? &frame->CaptureUnit() : nullptr;
   if (receiver != nullptr && cap != nullptr) {
     // Nothing may be posted to the receiver once it gave the picture back: it may be gone next.
-    while (!LinkRun(&frame->Executor(), [&] {
-      if (cap->NotifyWindow() == receiver) cap->SetNotifyWindow(nullptr);
-    })) {
+    while (!LinkRun(&frame->Executor(), [&] { ForgetLiveFramesReceiver(*cap, receiver); })) {
     }
     // Notices already posted reach the receiver's queue now and go with it.
     frame->Link().poster.Flush();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <thread>
 #include <vector>
 
 #include "platform/posted_command.h"
@@ -41,6 +42,31 @@ TEST(PostedCommand, ArriveLaterInOrderNeverInsidePoster) {
   QCoreApplication::sendPostedEvents(&target);
   EXPECT_FALSE(target.arrivedInsidePoster);
   EXPECT_EQ(target.received, (std::vector<std::uint32_t>{32771, 32778, 32807}));
+}
+
+// A post from another thread (the device link's) waits in the poster until the UI thread relays
+// it, woken by the poster's notifier or asked by a Flush; it then arrives there in order.
+TEST(PostedCommand, PostsFromAnotherThreadAreRelayedByTheUiThreadInOrder) {
+  const std::vector<std::uint32_t> commands{ID_APM_UPD_CAPTURE, ID_APM_UPD_VIEW, ID_APM_UI_EVENT};
+  for (const bool flush : {true, false}) {
+    SCOPED_TRACE(flush ? "Flush" : "notifier");
+    CRecorder target;
+    CQtCommandPoster poster;
+    std::thread other([&] {
+      for (std::uint32_t command : commands) poster.Post(CQtCommandPoster::TargetOf(&target), command);
+    });
+    other.join();
+    QCoreApplication::sendPostedEvents(&target);
+    EXPECT_TRUE(target.received.empty()) << "no event was made on the other thread";
+    if (flush) {
+      poster.Flush();
+      QCoreApplication::sendPostedEvents(&target);
+    } else {
+      for (int i = 0; i < 100 && target.received.size() < commands.size(); ++i)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    EXPECT_EQ(target.received, commands);
+  }
 }
 
 // Counts the command events the application delivers to any object.
